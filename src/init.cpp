@@ -1,0 +1,119 @@
+// Start-up of the media libraries and the sounds, then the set-up of each
+// match and its serve.
+#include <cstdio>
+#include <cstdlib>
+
+#include "quovix.h"
+
+void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
+{
+    game->screen = nullptr;
+    game->joystick = nullptr;
+    atexit(Terminate);
+
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+
+    game->screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+    if (game->screen == nullptr) {
+        fprintf(stderr, "Couldn't set the video mode: %s\n", SDL_GetError());
+        exit(1);
+    }
+
+    if (SDL_NumJoysticks() > 0) {
+        game->joystick = SDL_JoystickOpen(0);
+        if (game->joystick == nullptr)
+            fprintf(stderr, "Couldn't open joystick 0: %s\n", SDL_GetError());
+    }
+
+    if (TTF_Init() == -1)
+        exit(1);
+
+    SDL_WM_SetCaption("Quovix", nullptr);
+    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
+    init_sounds(game);
+
+    game->font = nullptr;
+    game->mode = MODE_MENU;
+    ball->image = nullptr;
+    left->image = nullptr;
+    right->image = nullptr;
+}
+
+void init_sounds(Game *game)
+{
+    game->music = nullptr;
+    game->beep2 = nullptr;
+    game->beep1 = nullptr;
+
+    game->music = Mix_LoadMUS(MUSIC_FILE);
+    if (game->music != nullptr)
+        Mix_PlayMusic(game->music, -1);
+    game->beep1 = Mix_LoadWAV(BEEP1_FILE);
+    game->beep2 = Mix_LoadWAV(BEEP2_FILE);
+}
+
+static void place_racket(Racket *racket, int x)
+{
+    racket->x = x;
+    racket->y = SCREEN_H / 2 - racket->image->h / 2;
+    racket->score = 0;
+    racket->speed = 3;
+}
+
+void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
+{
+    game->hits = 0;
+    set_skin(game, ball, left, right);
+
+    if (game->font != nullptr)
+        TTF_CloseFont(game->font);
+    game->font = nullptr;
+    game->font = open_font_or_exit(MATCH_FONT_PT);
+
+    SDL_SetColorKey(ball->image, SDL_SRCCOLORKEY, SDL_MapRGB(ball->image->format, 0, 255, 255));
+
+    place_racket(left, LEFT_RACKET_X);
+    place_racket(right, RIGHT_RACKET_X);
+    left->target = -1;
+    right->target = -1;
+
+    if (game->mode == MODE_CLOCK) {
+        game->now = get_time();
+        left->score = game->now->tm_hour;
+        right->score = game->now->tm_min;
+        left->speed = 8;
+        right->speed = 8;
+    }
+    forget_clock_orders();
+
+    get_ready(game, ball, left, right);
+}
+
+void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
+{
+    int lowest = SCREEN_H - ball->image->h;
+
+    ball->x = SCREEN_W / 2 - ball->image->w / 2;
+    int direction = get_random_nb(1, 4);
+    ball->dir_x = (direction % 2 == 1) ? 1 : -1;
+    ball->y = get_random_nb(0, lowest);
+    if (ball->y == 0 || ((direction == 3 || direction == 4) && ball->y != lowest))
+        ball->dir_y = 1;
+    else
+        ball->dir_y = -1;
+    ball->speed = (game->mode == MODE_CLOCK) ? 5 : 4;
+    if (game->mode != MODE_SPECIAL)
+        game->hits = 0;
+
+    SDL_Delay(300);
+    if (game->mode == MODE_CLOCK) {
+        game_apply_surface(game, *ball, *left, *right, nullptr);
+        SDL_Delay(500);
+    }
+    right->must_miss = 0;
+    left->must_miss = 0;
+}

@@ -1,0 +1,134 @@
+// The title slide and the main menu. menu() is the screen; the cursor is
+// Game.mode itself.
+#include <cstdio>
+#include <cstdlib>
+
+#include "quovix.h"
+
+static constexpr const char *menu_labels[] = {
+    "1 player", "Clock", "2 players", "Special", "Quit",
+};
+
+constexpr int MENU_ENTRIES = 5;
+constexpr int MENU_FIRST_Y = 132;
+constexpr int LINE_STEP = 22;
+constexpr int TITLE_HOLD_MS = 500;
+constexpr int TITLE_RISE = 5;
+
+static void draw_title_alone(Game *game, SDL_Surface *title, int x, int y)
+{
+    SDL_FillRect(game->screen, nullptr, 0);
+    apply_surface(x, y, title, game->screen);
+    flip_screen(game->screen);
+}
+
+int menu_move_logo(Game *game, SDL_Surface **title)
+{
+    *title = load_picture(INTRO_FILE);
+    if (*title == nullptr)
+        die_unreadable(INTRO_FILE, IMG_GetError());
+
+    int x = SCREEN_W / 2 - (*title)->w / 2;
+    int y = SCREEN_H / 2 - (*title)->h / 2;
+    draw_title_alone(game, *title, x, y);
+    SDL_Delay(TITLE_HOLD_MS);
+
+    int frames = 0;
+    Uint32 last_frame = 0;
+    Uint32 now;
+    while (y >= 0) {
+        if (frame_due(last_frame, &now)) {
+            draw_title_alone(game, *title, x, y);
+            last_frame = now;
+            frames++;
+            if (frames % 2 == 0)
+                y -= TITLE_RISE;
+        }
+    }
+    return y;
+}
+
+// Once a quit request has come in a batch, later presses in it still beep
+// but no longer move the cursor: the quit is not to be lost to the wrap.
+static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing)
+{
+    int code;
+    if (event->type == SDL_KEYDOWN)
+        code = event->key.keysym.sym;
+    else if (event->type == SDL_JOYBUTTONDOWN)
+        code = event->jbutton.button;
+    else {
+        if (event->type == SDL_QUIT)
+            game->mode = MODE_QUIT_PENDING;
+        return;
+    }
+
+    if (game->mode != MODE_QUIT_PENDING) {
+        if (code == BUTTON_UP)
+            game->mode--;
+        if (code == BUTTON_DOWN)
+            game->mode++;
+        if (code == BUTTON_X || code == BUTTON_START)
+            *choosing = false;
+    }
+    play_sound(game->beep2);
+}
+
+void menu(Game *game)
+{
+    SDL_Surface *title = nullptr;
+    int title_y = menu_move_logo(game, &title);
+
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    if (font == nullptr) {
+        fprintf(stderr, "Couldn't open %s: %s\n", FONT_FILE, TTF_GetError());
+        SDL_FreeSurface(title);
+        game->mode = MODE_QUIT;
+        exit_status = 1;
+        return;
+    }
+
+    Uint32 last_frame = 0;
+    Uint32 now;
+    bool choosing = true;
+    game->mode = MODE_ONE_PLAYER;
+    while (choosing) {
+        SDL_Event event;
+        while (poll_event(&event))
+            handle_menu_event(&event, game, &choosing);
+        if (game->mode == MODE_QUIT_PENDING) {
+            game->mode = MODE_QUIT;
+            break;
+        }
+        if (game->mode > MODE_QUIT)
+            game->mode = MODE_ONE_PLAYER;
+        if (game->mode < MODE_ONE_PLAYER)
+            game->mode = MODE_QUIT;
+        if (frame_due(last_frame, &now)) {
+            menu_apply_surface(game, title, font, title_y);
+            last_frame = now;
+        }
+    }
+
+    SDL_FreeSurface(title);
+    TTF_CloseFont(font);
+}
+
+void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)
+{
+    SDL_FillRect(game->screen, nullptr, 0);
+    apply_surface(SCREEN_W / 2 - title->w / 2, y, title, game->screen);
+    for (int entry = 0; entry < MENU_ENTRIES; entry++) {
+        menu_set_textcolor(game, entry);
+        SDL_Surface *text = render_text_reported(font, menu_labels[entry], game->textcolor);
+        apply_surface(SCREEN_W / 2 - text->w / 2, MENU_FIRST_Y + LINE_STEP * entry, text,
+                      game->screen);
+        SDL_FreeSurface(text);
+    }
+    flip_screen(game->screen);
+}
+
+void menu_set_textcolor(Game *game, int entry)
+{
+    set_grey(&game->textcolor, game->mode == entry ? 220 : 128);
+}

@@ -1,0 +1,190 @@
+// Shutdown, and the small routines every screen shares: blitting, loading,
+// number text, randomness, local time and the one frame-pacing rule.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "quovix.h"
+
+int exit_status = 0;
+
+// The exit handler: runs on every way out, the return from main and exit(1).
+void Terminate()
+{
+    Mix_CloseAudio();
+    TTF_Quit();
+    SDL_Quit();
+    if (chdir("/usr/gp2x") != 0) {
+        // no handheld here; the menu program below will not be found either
+    }
+    execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char *)nullptr);
+}
+
+void Terminate_and_free(Game *game)
+{
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    if (game->music != nullptr)
+        Mix_FreeMusic(game->music);
+    if (game->beep2 != nullptr)
+        Mix_FreeChunk(game->beep2);
+    if (game->beep1 != nullptr)
+        Mix_FreeChunk(game->beep1);
+    if (game->font != nullptr)
+        TTF_CloseFont(game->font);
+    SDL_FreeSurface(game->screen);
+    game->music = nullptr;
+    game->beep2 = nullptr;
+    game->beep1 = nullptr;
+    game->font = nullptr;
+}
+
+int get_sizeof_int(int number)
+{
+    int digits = 0;
+    while (number > 0) {
+        number /= 10;
+        digits++;
+    }
+    return digits;
+}
+
+// Fixed-width, zero-padded. A number with more digits than the width keeps
+// its last digits rather than spilling out of the width + 1 bytes.
+void score_int_to_str(int number, char *text, int width)
+{
+    for (int place = 0; place < width; place++)
+        text[place] = '0';
+    for (int place = width - 1; place >= 0 && number > 0; place--) {
+        text[place] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+    text[width > 0 ? width : 0] = '\0';
+}
+
+SDL_Surface *load_image(const char *file)
+{
+    return SDL_LoadBMP(file);
+}
+
+void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination)
+{
+    SDL_Rect offset;
+    offset.x = static_cast<Sint16>(x);
+    offset.y = static_cast<Sint16>(y);
+    offset.w = 0;
+    offset.h = 0;
+    if (SDL_BlitSurface(source, nullptr, destination, &offset) == -1)
+        exit(1);
+}
+
+int get_random_nb(int min, int max)
+{
+    return min + rand() % (max - min + 1);
+}
+
+struct tm *get_time()
+{
+    time_t seconds = time(nullptr);
+    return localtime(&seconds);
+}
+
+void replace_str(char *destination, const char *source)
+{
+    strcpy(destination, source);
+}
+
+// The frame-pacing rule of every loop: a frame is due once more than
+// FRAME_MS have passed since the last frame's reading; otherwise the rest of
+// the period is slept away. The caller stores *now as its last frame's
+// reading after a frame, whether or not it drew anything.
+int frame_due(Uint32 last_frame, Uint32 *now)
+{
+    *now = SDL_GetTicks();
+    Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
+    if (elapsed <= FRAME_MS) {
+        SDL_Delay(static_cast<Uint32>(FRAME_MS - elapsed));
+        return 0;
+    }
+    return 1;
+}
+
+void flip_screen(SDL_Surface *screen)
+{
+    if (SDL_Flip(screen) == -1)
+        exit(1);
+}
+
+void play_sound(Mix_Chunk *sound)
+{
+    if (sound != nullptr)
+        Mix_PlayChannelTimed(-1, sound, 0, -1);
+}
+
+void set_grey(SDL_Color *color, Uint8 level)
+{
+    color->r = level;
+    color->g = level;
+    color->b = level;
+}
+
+// One line naming what could not be used and why, then the exit handler.
+void die_unreadable(const char *what, const char *reason)
+{
+    fprintf(stderr, "Couldn't load %s: %s\n", what, reason);
+    exit(1);
+}
+
+// A picture drawn every frame: converted once to the screen's format, which
+// leaves the pixels shown the same and spares a conversion on every blit.
+SDL_Surface *load_picture(const char *file)
+{
+    SDL_Surface *loaded = IMG_Load(file);
+    if (loaded == nullptr)
+        return nullptr;
+    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    if (converted == nullptr)
+        return loaded;
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
+{
+    SDL_Surface *picture = load_image(file);
+    if (picture == nullptr)
+        die_unreadable(file, SDL_GetError());
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
+    return picture;
+}
+
+// Match and game-over texts: a text that can't be rendered ends the program
+// like a failed blit, silently.
+SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
+{
+    SDL_Surface *rendered = TTF_RenderText_Solid(font, text, color);
+    if (rendered == nullptr)
+        exit(1);
+    return rendered;
+}
+
+// Menu texts: the same, but saying which text failed and why.
+SDL_Surface *render_text_reported(TTF_Font *font, const char *text, SDL_Color color)
+{
+    SDL_Surface *rendered = TTF_RenderText_Solid(font, text, color);
+    if (rendered == nullptr) {
+        fprintf(stderr, "Couldn't render \"%s\": %s\n", text, TTF_GetError());
+        exit(1);
+    }
+    return rendered;
+}
+
+TTF_Font *open_font_or_exit(int points)
+{
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, points);
+    if (font == nullptr)
+        exit(1);
+    return font;
+}

@@ -1,0 +1,189 @@
+// Quovix: the one header. The run's records, the shared codes and every
+// function the source units offer each other. Start reading at main.cpp.
+#ifndef QUOVIX_H
+#define QUOVIX_H
+
+#include <ctime>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <SDL/SDL_mixer.h>
+#include <SDL/SDL_ttf.h>
+
+// Mode codes: the main loop's state, and the main menu's cursor.
+constexpr int MODE_MENU = -1;
+constexpr int MODE_ONE_PLAYER = 0;
+constexpr int MODE_CLOCK = 1;
+constexpr int MODE_TWO_PLAYERS = 2;
+constexpr int MODE_SPECIAL = 3;
+constexpr int MODE_QUIT = 4;
+constexpr int MODE_QUIT_PENDING = 9; // inside the main menu's event batch only
+
+// Skin codes: the chooser's cursor, and the look of a match.
+constexpr int SKIN_BASIC = 1;
+constexpr int SKIN_EXTENDED = 2;
+constexpr int SKIN_KITSCH = 3;
+constexpr int SKIN_PINK = 4;
+constexpr int SKIN_FUTURE = 5;
+constexpr int SKIN_RANDOM = 6;
+
+// The handheld's joystick buttons that the game acts on (it has 0 to 18).
+constexpr int BUTTON_UP = 0;
+constexpr int BUTTON_DOWN = 4;
+constexpr int BUTTON_START = 8;
+constexpr int BUTTON_L = 10;
+constexpr int BUTTON_B = 13;
+constexpr int BUTTON_X = 14;
+constexpr int BUTTON_Y = 15;
+constexpr int BUTTON_COUNT = 19;
+
+// Key codes compared against key.keysym.sym.
+constexpr int KEY_UP = 0;
+constexpr int KEY_DOWN = 4;
+constexpr int KEY_START = 8;
+constexpr int KEY_L = 10;
+constexpr int KEY_B = 13;
+constexpr int KEY_X = 14;
+constexpr int KEY_Y = 15;
+constexpr int KEY_C = 99;
+constexpr int KEY_MOD_CTRL = 0xC0; // left or right Ctrl
+
+// Screen and timing.
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 240;
+constexpr int SCREEN_BPP = 16;
+constexpr int FRAME_MS = 20; // a frame only after more than this
+
+constexpr int RACKET_W = 4;
+constexpr int RACKET_H = 40;
+constexpr int LEFT_RACKET_X = 10;
+constexpr int RIGHT_RACKET_X = 310;
+
+constexpr int SCORE_TO_WIN = 10;
+
+struct Game {
+    SDL_Surface *screen;
+    SDL_Joystick *joystick;
+    int mode;
+    int skin;
+    int hits;
+    TTF_Font *font;        // the 28-point match font
+    SDL_Color textcolor;
+    SDL_Surface *background;
+    SDL_Surface *overlay;
+    struct tm *now;        // not owned: the C library's static storage
+    Mix_Music *music;
+    Mix_Chunk *beep2;      // wall bounce, menu presses
+    Mix_Chunk *beep1;      // racket hit
+};
+
+struct Ball {
+    SDL_Surface *image;
+    int x;
+    int y;
+    int dir_x;
+    int dir_y;
+    int speed;
+};
+
+struct Racket {
+    SDL_Surface *image;    // the left racket owns it; the right one shares it
+    int x;
+    int y;
+    int score;
+    int speed;
+    int target;            // the computer player's aim, -1 for none
+    int must_miss;         // Clock mode: ordered to let the next ball through
+};
+
+// Media files, relative to the working directory.
+#define MEDIA_DIR "./medias/"
+constexpr const char *FONT_FILE = MEDIA_DIR "digifaw.ttf";
+constexpr const char *MUSIC_FILE = MEDIA_DIR "music.mp3";
+constexpr const char *BEEP1_FILE = MEDIA_DIR "beep1.wav";
+constexpr const char *BEEP2_FILE = MEDIA_DIR "beep2.wav";
+constexpr const char *INTRO_FILE = MEDIA_DIR "intro.jpg";
+constexpr const char *PAUSE_FILE = MEDIA_DIR "pause.bmp";
+constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time.bmp";
+constexpr const char *DEATH_FILE = MEDIA_DIR "death.jpg";
+constexpr int MATCH_FONT_PT = 28;
+constexpr int SMALL_FONT_PT = 15;
+
+// The match's button table: 1 while a button counts as held.
+extern int bt[BUTTON_COUNT];
+
+// The clock-setting picture, non-null only while a Clock-mode pause is open.
+extern SDL_Surface *pause_time;
+
+// The status the process ends with after an orderly shutdown: 0, or 1 when
+// the shutdown was caused by a failure (a menu font that can't be opened).
+extern int exit_status;
+
+// init
+void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right);
+void init_sounds(Game *game);
+void init_game(Game *game, Ball *ball, Racket *left, Racket *right);
+void get_ready(Game *game, Ball *ball, Racket *left, Racket *right);
+
+// misc
+void Terminate();
+void Terminate_and_free(Game *game);
+int get_sizeof_int(int number);
+void score_int_to_str(int number, char *text, int width);
+SDL_Surface *load_image(const char *file);
+void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
+int get_random_nb(int min, int max);
+struct tm *get_time();
+void replace_str(char *destination, const char *source);
+int frame_due(Uint32 last_frame, Uint32 *now);
+void flip_screen(SDL_Surface *screen);
+void play_sound(Mix_Chunk *sound);
+void set_grey(SDL_Color *color, Uint8 level);
+void die_unreadable(const char *what, const char *reason);
+SDL_Surface *load_picture(const char *file);
+SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
+SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
+SDL_Surface *render_text_reported(TTF_Font *font, const char *text, SDL_Color color);
+TTF_Font *open_font_or_exit(int points);
+
+// game
+void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
+void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *left,
+                        Racket *right, int *go_on);
+void check_special(Game game);
+void move_ball_and_rackets(Game *game, Ball *ball, Racket *left, Racket *right);
+void check_racket_overflow(Racket *racket);
+void check_win_or_rebound(Game *game, Ball *ball, Racket *left, Racket *right);
+void check_one_player(Game game, Ball ball, Racket *racket, int side);
+void check_clock(Game game, Ball ball, Racket *left, Racket *right);
+void forget_clock_orders();
+void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Surface *pause);
+
+// pause
+void pause_apply_surface(Game *game, SDL_Surface *pause);
+int pause_game(Game *game, Ball *ball, Racket *left, Racket *right);
+void end_pause(Game *game, SDL_Surface *pause, int *pause_result);
+void check_clock_time(Game *game, Racket *left, Racket *right);
+
+// menu
+void menu(Game *game);
+int menu_move_logo(Game *game, SDL_Surface **title);
+void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y);
+void menu_set_textcolor(Game *game, int entry);
+
+// skins
+int select_skin(Game *game);
+void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews);
+void skin_set_thumbpreview(Game *game, int line, SDL_Surface **previews);
+void set_skin(Game *game, Ball *ball, Racket *left, Racket *right);
+
+// gameover
+int check_gameover(Game *game, Racket *left, Racket *right);
+void show_gameover(int outcome, Game *game);
+
+// desktop: the stand-in for the handheld's buttons (a no-op on the handheld)
+int desktop_translate_event(SDL_Event *event);
+int poll_event(SDL_Event *event);
+int wait_event(SDL_Event *event);
+
+#endif

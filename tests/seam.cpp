@@ -1,0 +1,412 @@
+// The fake clock, the scripted event queue and the counting wraps. Each
+// __wrap_X replaces the game's calls to X; __real_X is the library's own.
+#include "seam.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include <unistd.h>
+
+#include <SDL/SDL_image.h>
+
+SeamState seam;
+
+namespace {
+
+struct TimedEvent {
+    Uint32 at_ms;
+    SDL_Event event;
+};
+
+std::vector<TimedEvent> queue; // kept sorted by time, in arrival order
+std::set<const void *> live_surfaces;
+std::set<const void *> live_fonts;
+std::string exit_trace;
+bool script_checked = false;
+
+constexpr time_t SEAM_DAY = 1728000000; // a midnight, UTC
+constexpr size_t DELAY_LOG_MAX = 4096;
+
+void check_script()
+{
+    if (script_checked)
+        return;
+    script_checked = true;
+    const char *path = getenv("QUOVIX_SEAM_SCRIPT");
+    if (path != nullptr && !seam_load_script(path)) {
+        fprintf(stderr, "seam: cannot read script %s\n", path);
+        _exit(3);
+    }
+}
+
+bool pop_due_event(SDL_Event *event, bool wait)
+{
+    check_script();
+    if (seam.now_ms >= seam.deadline_ms) {
+        if (event != nullptr) {
+            memset(event, 0, sizeof *event);
+            event->type = SDL_QUIT;
+        }
+        return true;
+    }
+    if (queue.empty())
+        return false;
+    if (queue.front().at_ms > seam.now_ms) {
+        if (!wait)
+            return false;
+        seam.now_ms = queue.front().at_ms;
+    }
+    if (event != nullptr)
+        *event = queue.front().event;
+    queue.erase(queue.begin());
+    return true;
+}
+
+SDL_Surface *made(SDL_Surface *surface)
+{
+    if (surface != nullptr) {
+        seam.surfaces_made++;
+        live_surfaces.insert(surface);
+    }
+    return surface;
+}
+
+} // namespace
+
+void seam_reset()
+{
+    queue.clear();
+    live_surfaces.clear();
+    live_fonts.clear();
+    exit_trace.clear();
+    seam = SeamState();
+}
+
+void seam_push_event(Uint32 at_ms, const SDL_Event &event)
+{
+    auto it = queue.begin();
+    while (it != queue.end() && it->at_ms <= at_ms)
+        ++it;
+    queue.insert(it, TimedEvent{at_ms, event});
+}
+
+void seam_push_key(Uint32 at_ms, int type, int sym, int mod)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = static_cast<Uint8>(type);
+    event.key.type = event.type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDLKey>(sym);
+    event.key.keysym.mod = static_cast<SDLMod>(mod);
+    seam_push_event(at_ms, event);
+}
+
+void seam_push_button(Uint32 at_ms, int type, int button)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = static_cast<Uint8>(type);
+    event.jbutton.type = event.type;
+    event.jbutton.button = static_cast<Uint8>(button);
+    event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    seam_push_event(at_ms, event);
+}
+
+void seam_push_quit(Uint32 at_ms)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+    seam_push_event(at_ms, event);
+}
+
+size_t seam_pending_events()
+{
+    return queue.size();
+}
+
+long seam_surfaces_alive()
+{
+    return static_cast<long>(live_surfaces.size());
+}
+
+long seam_fonts_alive()
+{
+    return static_cast<long>(live_fonts.size());
+}
+
+void seam_set_local_time(int hour, int minute, int second)
+{
+    seam.epoch = SEAM_DAY + hour * 3600 + minute * 60 + second - seam.now_ms / 1000;
+}
+
+bool seam_load_script(const char *path)
+{
+    FILE *file = fopen(path, "r");
+    if (file == nullptr)
+        return false;
+    char line[256];
+    while (fgets(line, sizeof line, file) != nullptr) {
+        char word[32] = "";
+        long at = 0;
+        int a = 0, b = 0;
+        if (sscanf(line, "epoch %ld", &at) == 1) {
+            seam.epoch = static_cast<time_t>(at);
+            continue;
+        }
+        if (sscanf(line, "deadline %ld", &at) == 1) {
+            seam.deadline_ms = static_cast<Uint32>(at);
+            continue;
+        }
+        int fields = sscanf(line, "%ld %31s %d %d", &at, word, &a, &b);
+        if (fields < 2)
+            continue;
+        Uint32 when = static_cast<Uint32>(at);
+        if (strcmp(word, "key") == 0)
+            seam_push_key(when, SDL_KEYDOWN, a, fields >= 4 ? b : 0);
+        else if (strcmp(word, "keyup") == 0)
+            seam_push_key(when, SDL_KEYUP, a);
+        else if (strcmp(word, "button") == 0)
+            seam_push_button(when, SDL_JOYBUTTONDOWN, a);
+        else if (strcmp(word, "buttonup") == 0)
+            seam_push_button(when, SDL_JOYBUTTONUP, a);
+        else if (strcmp(word, "quit") == 0)
+            seam_push_quit(when);
+    }
+    fclose(file);
+    return true;
+}
+
+extern "C" {
+
+Uint32 __wrap_SDL_GetTicks(void)
+{
+    seam.ticks_reads++;
+    return seam.now_ms;
+}
+
+// A zero-length sleep still yields, and takes a little time.
+void __wrap_SDL_Delay(Uint32 ms)
+{
+    if (seam.delays.size() >= DELAY_LOG_MAX)
+        seam.delays.erase(seam.delays.begin(), seam.delays.begin() + DELAY_LOG_MAX / 2);
+    seam.delays.push_back(ms);
+    seam.now_ms += ms == 0 ? 1 : ms;
+}
+
+int __wrap_SDL_PollEvent(SDL_Event *event)
+{
+    return pop_due_event(event, false) ? 1 : 0;
+}
+
+// With nothing left to come, the wait fails as the library's would.
+int __wrap_SDL_WaitEvent(SDL_Event *event)
+{
+    return pop_due_event(event, true) ? 1 : 0;
+}
+
+time_t __wrap_time(time_t *out)
+{
+    check_script();
+    time_t now = seam.epoch + seam.now_ms / 1000;
+    if (out != nullptr)
+        *out = now;
+    return now;
+}
+
+int __real_SDL_Flip(SDL_Surface *screen);
+int __wrap_SDL_Flip(SDL_Surface *screen)
+{
+    if (seam.flip_fails) {
+        SDL_SetError("seam: flip refused");
+        return -1;
+    }
+    int result = __real_SDL_Flip(screen);
+    seam.flips++;
+    if (seam.on_flip)
+        seam.on_flip(screen);
+    seam.now_ms += seam.flip_cost_ms;
+    return result;
+}
+
+int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int ticks);
+int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int ticks)
+{
+    seam.sounds_played[chunk]++;
+    return __real_Mix_PlayChannelTimed(channel, chunk, loops, ticks);
+}
+
+int __real_SDL_NumJoysticks(void);
+int __wrap_SDL_NumJoysticks(void)
+{
+    return seam.joysticks_reported >= 0 ? seam.joysticks_reported : __real_SDL_NumJoysticks();
+}
+
+SDL_Joystick *__real_SDL_JoystickOpen(int index);
+SDL_Joystick *__wrap_SDL_JoystickOpen(int index)
+{
+    static char stand_in;
+    if (seam.joystick_open_fails) {
+        SDL_SetError("seam: joystick refused");
+        return nullptr;
+    }
+    if (seam.joysticks_reported > 0)
+        return reinterpret_cast<SDL_Joystick *>(&stand_in);
+    return __real_SDL_JoystickOpen(index);
+}
+
+SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
+SDL_Surface *__wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
+{
+    if (seam.video_mode_fails) {
+        SDL_SetError("seam: no such mode");
+        return nullptr;
+    }
+    return __real_SDL_SetVideoMode(w, h, bpp, flags);
+}
+
+int __real_TTF_Init(void);
+int __wrap_TTF_Init(void)
+{
+    return seam.ttf_init_fails ? -1 : __real_TTF_Init();
+}
+
+void __real_Mix_CloseAudio(void);
+void __wrap_Mix_CloseAudio(void)
+{
+    exit_trace += "Mix_CloseAudio ";
+    __real_Mix_CloseAudio();
+}
+
+void __real_TTF_Quit(void);
+void __wrap_TTF_Quit(void)
+{
+    exit_trace += "TTF_Quit ";
+    __real_TTF_Quit();
+}
+
+void __real_SDL_Quit(void);
+void __wrap_SDL_Quit(void)
+{
+    exit_trace += "SDL_Quit ";
+    __real_SDL_Quit();
+}
+
+int __real_chdir(const char *path);
+int __wrap_chdir(const char *path)
+{
+    exit_trace += std::string("chdir(") + path + ") ";
+    return __real_chdir(path);
+}
+
+// The handheld's menu program is never started from a test: the call is
+// written out with what came before it, and fails as on a desktop.
+int __wrap_execl(const char *path, const char *arg, ...)
+{
+    exit_trace += std::string("execl(") + path + "," + (arg ? arg : "(null)");
+    va_list args;
+    va_start(args, arg);
+    const char *next;
+    while ((next = va_arg(args, const char *)) != nullptr)
+        exit_trace += std::string(",") + next;
+    va_end(args);
+    exit_trace += ")";
+    fprintf(stderr, "exit trace: %s\n", exit_trace.c_str());
+    errno = ENOENT;
+    return -1;
+}
+
+SDL_Surface *__real_SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 r,
+                                         Uint32 g, Uint32 b, Uint32 a);
+SDL_Surface *__wrap_SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 r,
+                                         Uint32 g, Uint32 b, Uint32 a)
+{
+    if (seam.create_surface_fails) {
+        SDL_SetError("seam: out of surfaces");
+        return nullptr;
+    }
+    return made(__real_SDL_CreateRGBSurface(flags, w, h, depth, r, g, b, a));
+}
+
+SDL_Surface *__real_IMG_Load(const char *file);
+SDL_Surface *__wrap_IMG_Load(const char *file)
+{
+    return made(__real_IMG_Load(file));
+}
+
+SDL_Surface *__real_SDL_LoadBMP_RW(SDL_RWops *src, int freesrc);
+SDL_Surface *__wrap_SDL_LoadBMP_RW(SDL_RWops *src, int freesrc)
+{
+    return made(__real_SDL_LoadBMP_RW(src, freesrc));
+}
+
+SDL_Surface *__real_SDL_DisplayFormat(SDL_Surface *surface);
+SDL_Surface *__wrap_SDL_DisplayFormat(SDL_Surface *surface)
+{
+    return made(__real_SDL_DisplayFormat(surface));
+}
+
+SDL_Surface *__real_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg);
+SDL_Surface *__wrap_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg)
+{
+    return made(__real_TTF_RenderText_Solid(font, text, fg));
+}
+
+void __real_SDL_FreeSurface(SDL_Surface *surface);
+void __wrap_SDL_FreeSurface(SDL_Surface *surface)
+{
+    if (surface == nullptr)
+        return;
+    auto it = live_surfaces.find(surface);
+    if (it != live_surfaces.end()) {
+        live_surfaces.erase(it);
+        seam.surfaces_freed++;
+    } else if (surface != SDL_GetVideoSurface()) {
+        // Not made by the game's calls, or freed already: never hand it on.
+        seam.surfaces_double_freed++;
+        return;
+    }
+    __real_SDL_FreeSurface(surface);
+}
+
+TTF_Font *__real_TTF_OpenFont(const char *file, int points);
+TTF_Font *__wrap_TTF_OpenFont(const char *file, int points)
+{
+    TTF_Font *font = __real_TTF_OpenFont(file, points);
+    if (font != nullptr) {
+        seam.fonts_opened++;
+        live_fonts.insert(font);
+        if (static_cast<long>(live_fonts.size()) > seam.fonts_open_most)
+            seam.fonts_open_most = static_cast<long>(live_fonts.size());
+    }
+    return font;
+}
+
+void __real_TTF_CloseFont(TTF_Font *font);
+void __wrap_TTF_CloseFont(TTF_Font *font)
+{
+    if (live_fonts.erase(font) == 1)
+        seam.fonts_closed++;
+    __real_TTF_CloseFont(font);
+}
+
+void __real_Mix_FreeChunk(Mix_Chunk *chunk);
+void __wrap_Mix_FreeChunk(Mix_Chunk *chunk)
+{
+    seam.chunks_freed++;
+    __real_Mix_FreeChunk(chunk);
+}
+
+void __real_Mix_FreeMusic(Mix_Music *music);
+void __wrap_Mix_FreeMusic(Mix_Music *music)
+{
+    seam.music_freed++;
+    __real_Mix_FreeMusic(music);
+}
+
+} // extern "C"
