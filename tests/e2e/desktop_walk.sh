@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A newcomer's first road through the real game in a real X window: Xvfb,
+# key events from xdotool, screenshots read back with xwd and ImageMagick.
+# Every step waits for what the screen shows, with a bounded time-out, so
+# the walk does not depend on the machine's speed.
+#   desktop_walk.sh PATH_TO_QUOVIX PROJECT_ROOT
+set -uo pipefail
+game=$1
+root=$2
+for tool in Xvfb xdotool xwd convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quovix-walk-failure.png" && echo "last screenshot: ${TMPDIR:-/tmp}/quovix-walk-failure.png"; exit 1; }
+step() { echo "-- $*"; }
+
+# A display of our own.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+cd "$root"
+SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
+game_pid=$!
+
+wid=""
+for _ in $(seq 200); do
+  wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named Quovix"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null; }
+
+# The brightest grey level in a band of rows (a line of menu text).
+band_max() { # Y HEIGHT
+  convert "$work/shot.png" -crop "200x$2+60+$1" +repage -colorspace gray \
+    -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+
+# Index of the one bright (220 grey) line among COUNT lines from FIRST_Y.
+bright_line() { # FIRST_Y COUNT
+  local found=-1 i level
+  for ((i = 0; i < $2; i++)); do
+    level=$(band_max $(($1 + 22 * i)) 18)
+    if [ "${level:-0}" -ge 200 ]; then
+      [ "$found" -ne -1 ] && { echo -2; return; }
+      found=$i
+    elif [ "${level:-0}" -gt 140 ]; then
+      echo -3; return
+    fi
+  done
+  echo "$found"
+}
+
+# Top row of the first run of 30 or more magenta (Pink racket) pixels in a column.
+racket_top() { # X
+  convert "$work/shot.png" -crop "1x240+$1+0" +repage txt:- 2>/dev/null | awk -F'[ ,:()]+' '
+    NR > 1 { y = $2; r = $3; g = $4; b = $5
+             if (r >= 230 && g <= 20 && b >= 230) { if (run == 0) top = y; run++; if (run >= 30) { print top; exit } }
+             else run = 0 }'
+}
+
+pixel() { # X Y -> "r g b"
+  convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
+}
+
+wait_for() { # DESCRIPTION SECONDS COMMAND...
+  local what=$1 seconds=$2; shift 2
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+    shot && "$@" && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for: $what"
+}
+
+menu_on() { [ "$(bright_line 132 5)" = "$1" ]; }
+chooser_on() { [ "$(bright_line 110 6)" = "$1" ] && [ "$(band_max 5 18)" -ge 200 ]; }
+left_racket_at() { [ "$(racket_top 11)" = "$1" ]; }
+right_racket_at() { [ "$(racket_top 311)" = "$1" ]; }
+pause_shown() { # the pause panel's dark navy at the screen's centre
+  read -r r g b <<<"$(pixel 160 86)"
+  [ "$r" -le 40 ] && [ "$g" -le 45 ] && [ "$b" -ge 35 ] && [ "$b" -le 70 ]
+}
+press() { xdotool key --clearmodifiers "$1"; }
+
+step "the title slides, then the menu shows with \"1 player\" bright"
+wait_for "the main menu" 30 menu_on 0
+step "Down twice: \"2 players\""
+press Down; wait_for "cursor on Clock" 10 menu_on 1
+press Down; wait_for "cursor on 2 players" 10 menu_on 2
+step "Space: the skin chooser, \"Basic\" bright"
+press space; wait_for "the skin chooser on Basic" 10 chooser_on 0
+step "Down three times: \"Pink\""
+for entry in 1 2 3; do press Down; wait_for "chooser cursor on line $entry" 10 chooser_on $entry; done
+step "Space: a Pink match, both rackets magenta at the centre"
+press space
+wait_for "the Pink match with both rackets at y 100" 15 eval 'left_racket_at 100 && right_racket_at 100'
+step "Up held: the left racket climbs to the top edge"
+xdotool keydown Up; wait_for "left racket at y 0" 15 left_racket_at 0; xdotool keyup Up
+step "Page Down held: the right racket sinks to the bottom edge"
+xdotool keydown Next; wait_for "right racket at y 200" 15 right_racket_at 200; xdotool keyup Next
+shot; left_racket_at 0 || fail "the left racket moved with the right one's key"
+step "Space: the pause screen over the frozen match"
+press space; wait_for "the pause picture" 10 pause_shown
+step "Escape: back to the main menu"
+press Escape; wait_for "the main menu again" 30 menu_on 0
+step "Down four times to \"Quit\", then Space"
+for entry in 1 2 3 4; do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
+press space
+
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the game is still running after Quit"
+wait "$game_pid"; status=$?
+game_pid=""
+[ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after Quit, expected 0"; }
+echo "PASS: the walk ended with status 0"
