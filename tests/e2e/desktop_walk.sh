@@ -33,7 +33,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 
 cd "$root"
-SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
 game_pid=$!
 
 wid=""
