@@ -1,6 +1,16 @@
 #include "fixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <ostream>
+#include <sstream>
+
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::ostream &operator<<(std::ostream &out, const Rgb &c)
 {
@@ -11,9 +21,10 @@ Records &started_game()
 {
     static Records records;
     static bool started = false;
+    // Every test: the flags are put back as they were after each test.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     if (!started) {
         started = true;
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
         init_sdl(&records.game, &records.ball, &records.left, &records.right);
     }
     return records;
@@ -84,4 +95,361 @@ void SeamTest::SetUp()
 {
     seam_reset();
     started_game();
+}
+
+std::ostream &operator<<(std::ostream &out, const Box &b)
+{
+    return out << "[" << b.x0 << ".." << b.x1 << ") x [" << b.y0 << ".." << b.y1 << ")";
+}
+
+FrameDiff frame_diff(const Frame &a, const Frame &b)
+{
+    FrameDiff diff;
+    if (a.w != b.w || a.h != b.h) {
+        diff.count = -1;
+        return diff;
+    }
+    Box &box = diff.box;
+    for (int y = 0; y < a.h; y++)
+        for (int x = 0; x < a.w; x++) {
+            if (a.raw(x, y) == b.raw(x, y))
+                continue;
+            if (diff.count == 0)
+                box = Box{x, y, x + 1, y + 1};
+            diff.count++;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    return diff;
+}
+
+::testing::AssertionResult same_frame(const Frame &actual, const Frame &expected)
+{
+    FrameDiff diff = frame_diff(actual, expected);
+    if (diff.count == 0)
+        return ::testing::AssertionSuccess();
+    if (diff.count < 0)
+        return ::testing::AssertionFailure() << "frames of different sizes: " << actual.w << "x"
+                                             << actual.h << " and " << expected.w << "x"
+                                             << expected.h;
+    int x = -1, y = -1;
+    for (int row = diff.box.y0; row < diff.box.y1 && x < 0; row++)
+        for (int col = diff.box.x0; col < diff.box.x1; col++)
+            if (actual.raw(col, row) != expected.raw(col, row)) {
+                x = col;
+                y = row;
+                break;
+            }
+    return ::testing::AssertionFailure()
+           << diff.count << " pixels differ, within " << diff.box << "; first at (" << x << ", "
+           << y << "): shown " << actual.at(x, y) << ", expected " << expected.at(x, y);
+}
+
+void restore_frame(SDL_Surface *surface, const Frame &frame)
+{
+    SDL_LockSurface(surface);
+    for (int y = 0; y < frame.h && y < surface->h; y++) {
+        Uint16 *row = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
+                                                 y * surface->pitch);
+        for (int x = 0; x < frame.w && x < surface->w; x++)
+            row[x] = frame.raw(x, y);
+    }
+    SDL_UnlockSurface(surface);
+}
+
+Box ink_box(SDL_Surface *picture)
+{
+    Box box;
+    bool found = false;
+    bool keyed = (picture->flags & SDL_SRCCOLORKEY) != 0;
+    int bytes = picture->format->BytesPerPixel;
+    SDL_LockSurface(picture);
+    for (int y = 0; y < picture->h; y++) {
+        const Uint8 *row = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch;
+        for (int x = 0; x < picture->w; x++) {
+            Uint32 value = 0;
+            const Uint8 *p = row + x * bytes;
+            if (bytes == 1)
+                value = *p;
+            else if (bytes == 2)
+                value = *reinterpret_cast<const Uint16 *>(p);
+            else if (bytes == 3)
+                value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16);
+            else
+                value = *reinterpret_cast<const Uint32 *>(p);
+            if (keyed && value == picture->format->colorkey)
+                continue;
+            if (!found)
+                box = Box{x, y, x + 1, y + 1};
+            found = true;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    }
+    SDL_UnlockSurface(picture);
+    return box;
+}
+
+// The library's own chdir: the seam writes the game's calls into the exit
+// trace, and the tests' own moves have no place there.
+extern "C" int __real_chdir(const char *path);
+
+namespace {
+
+std::string scratch_key()
+{
+    static std::string last_test;
+    static int index = 0;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name =
+        info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "";
+    if (name != last_test) {
+        last_test = name;
+        index = 0;
+    }
+    std::ostringstream key;
+    key << "QUOVIX_SCRATCH_MEDIA_" << std::hex << std::hash<std::string>{}(name) << "_"
+        << index++;
+    return key.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+} // namespace
+
+ScratchMedia::ScratchMedia(const std::map<std::string, std::string> &changes)
+{
+    key_ = scratch_key();
+    char cwd[4096];
+    root_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    const char *inherited = getenv(key_.c_str());
+    if (inherited != nullptr) {
+        dir_ = inherited;
+        return;
+    }
+    char pattern[] = "/tmp/quovix-media-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch directory";
+        return;
+    }
+    dir_ = pattern;
+    owner_ = true;
+    std::string real = root_ + "/medias";
+    std::string copy = dir_ + "/medias";
+    mkdir(copy.c_str(), 0755);
+    if (DIR *listing = opendir(real.c_str())) {
+        while (dirent *entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == ".." || changes.count(name) != 0)
+                continue;
+            if (symlink((real + "/" + name).c_str(), (copy + "/" + name).c_str()) != 0)
+                ADD_FAILURE() << "cannot link " << name;
+        }
+        closedir(listing);
+    }
+    for (const auto &change : changes) {
+        std::string target = copy + "/" + change.first;
+        if (change.second.empty())
+            continue;
+        if (change.second[0] == '@') {
+            if (symlink((real + "/" + change.second.substr(1)).c_str(), target.c_str()) != 0)
+                ADD_FAILURE() << "cannot link " << change.first;
+        } else {
+            write_file(target, change.second);
+        }
+    }
+    setenv(key_.c_str(), dir_.c_str(), 1);
+}
+
+ScratchMedia::~ScratchMedia()
+{
+    if (!owner_)
+        return;
+    leave();
+    // Everything below it goes, whatever a test has added there (links are
+    // removed, never followed).
+    nftw(
+        dir_.c_str(),
+        [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
+        16, FTW_DEPTH | FTW_PHYS);
+    unsetenv(key_.c_str());
+}
+
+void ScratchMedia::enter() const
+{
+    if (__real_chdir(dir_.c_str()) != 0)
+        ADD_FAILURE() << "cannot enter " << dir_;
+}
+
+void ScratchMedia::leave() const
+{
+    if (__real_chdir(root_.c_str()) != 0)
+        ADD_FAILURE() << "cannot go back to " << root_;
+}
+
+// The drawing of expected frames goes round the seam's counting wraps.
+extern "C" {
+SDL_Surface *__real_IMG_Load(const char *file);
+SDL_Surface *__real_SDL_LoadBMP_RW(SDL_RWops *src, int freesrc);
+SDL_Surface *__real_SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 r,
+                                         Uint32 g, Uint32 b, Uint32 a);
+SDL_Surface *__real_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg);
+void __real_SDL_FreeSurface(SDL_Surface *surface);
+TTF_Font *__real_TTF_OpenFont(const char *file, int points);
+}
+
+const SkinLook &skin_look(int skin)
+{
+    static const SkinLook looks[] = {
+        {"./medias/base.jpg", nullptr, 0, 0, {255, 255, 255}, "./medias/ball.bmp", {255, 255, 255}},
+        {"./medias/logo.jpg", "./medias/logo_i.jpg", 124, 140, {255, 255, 255},
+         "./medias/ball.bmp", {255, 255, 255}},
+        {"./medias/glam.jpg", "./medias/glam_tezz.jpg", 194, 79, {57, 109, 156},
+         "./medias/glam_ball.bmp", {3, 15, 100}},
+        {"./medias/pink.jpg", nullptr, 0, 0, {255, 0, 255}, "./medias/pink_ball.bmp",
+         {255, 0, 255}},
+        {"./medias/future.jpg", nullptr, 0, 0, {255, 255, 255}, "./medias/future_ball.bmp",
+         {3, 15, 100}},
+    };
+    return looks[skin >= 2 && skin <= 5 ? skin - 1 : 0];
+}
+
+SDL_Surface *media_picture(const char *file)
+{
+    static std::map<std::string, SDL_Surface *> kept;
+    auto it = kept.find(file);
+    if (it != kept.end())
+        return it->second;
+    std::string name = file;
+    SDL_Surface *picture = nullptr;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0)
+        picture = __real_SDL_LoadBMP_RW(SDL_RWFromFile(file, "rb"), 1);
+    else
+        picture = __real_IMG_Load(file);
+    kept[name] = picture;
+    return picture;
+}
+
+std::shared_ptr<SDL_Surface> text_picture(int points, const char *text, Rgb colour)
+{
+    static std::map<int, TTF_Font *> fonts;
+    TTF_Font *&font = fonts[points];
+    if (font == nullptr)
+        font = __real_TTF_OpenFont(FONT_FILE, points);
+    if (font == nullptr)
+        return nullptr;
+    SDL_Color c;
+    c.r = static_cast<Uint8>(colour.r);
+    c.g = static_cast<Uint8>(colour.g);
+    c.b = static_cast<Uint8>(colour.b);
+    c.unused = 0;
+    return std::shared_ptr<SDL_Surface>(__real_TTF_RenderText_Solid(font, text, c),
+                                        [](SDL_Surface *s) {
+                                            if (s != nullptr)
+                                                __real_SDL_FreeSurface(s);
+                                        });
+}
+
+Canvas::Canvas()
+{
+    SDL_PixelFormat *f = started_game().game.screen->format;
+    surface_ = __real_SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, f->BitsPerPixel,
+                                           f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_FillRect(surface_, nullptr, 0);
+}
+
+Canvas::Canvas(const Frame &start) : Canvas()
+{
+    restore_frame(surface_, start);
+}
+
+Canvas::~Canvas()
+{
+    __real_SDL_FreeSurface(surface_);
+}
+
+void Canvas::draw(SDL_Surface *picture, int x, int y)
+{
+    if (picture == nullptr) {
+        ADD_FAILURE() << "nothing to draw at (" << x << ", " << y << ")";
+        return;
+    }
+    SDL_Rect at;
+    at.x = static_cast<Sint16>(x);
+    at.y = static_cast<Sint16>(y);
+    at.w = 0;
+    at.h = 0;
+    SDL_BlitSurface(picture, nullptr, surface_, &at);
+}
+
+void Canvas::draw_keyed(SDL_Surface *picture, int x, int y, Rgb key)
+{
+    if (picture == nullptr) {
+        ADD_FAILURE() << "nothing to draw at (" << x << ", " << y << ")";
+        return;
+    }
+    Uint32 flags = picture->flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL);
+    Uint32 old_key = picture->format->colorkey;
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY,
+                    SDL_MapRGB(picture->format, static_cast<Uint8>(key.r),
+                               static_cast<Uint8>(key.g), static_cast<Uint8>(key.b)));
+    draw(picture, x, y);
+    SDL_SetColorKey(picture, flags, old_key);
+}
+
+void Canvas::fill(int x, int y, int w, int h, Rgb colour)
+{
+    SDL_Rect box;
+    box.x = static_cast<Sint16>(x);
+    box.y = static_cast<Sint16>(y);
+    box.w = static_cast<Uint16>(w);
+    box.h = static_cast<Uint16>(h);
+    SDL_FillRect(surface_, &box,
+                 SDL_MapRGB(surface_->format, static_cast<Uint8>(colour.r),
+                            static_cast<Uint8>(colour.g), static_cast<Uint8>(colour.b)));
+}
+
+Frame Canvas::frame() const
+{
+    return capture(surface_);
+}
+
+Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &left,
+                           const Racket &right, bool score_line)
+{
+    const SkinLook &look = skin_look(game.skin);
+    Canvas canvas;
+    canvas.draw(media_picture(look.background), 0, 0);
+    if (look.overlay != nullptr && game.hits % 2 == 1)
+        canvas.draw(media_picture(look.overlay), look.overlay_x, look.overlay_y);
+    if (score_line) {
+        const int points = MATCH_FONT_PT;
+        if (game.mode == MODE_SPECIAL) {
+            canvas.draw(text_picture(points, "score", look.text).get(), 80, 0);
+            std::string count = std::to_string(game.hits);
+            canvas.draw(text_picture(points, count.c_str(), look.text).get(), 200, 0);
+        } else {
+            char digits[16];
+            snprintf(digits, sizeof digits, "%02d", left.score % 100);
+            auto left_text = text_picture(points, digits, look.text);
+            canvas.draw(left_text.get(), 140 - left_text->w, 0);
+            snprintf(digits, sizeof digits, "%02d", right.score % 100);
+            canvas.draw(text_picture(points, digits, look.text).get(), 180, 0);
+        }
+    }
+    canvas.draw_keyed(media_picture(look.ball), ball.x, ball.y, Rgb{0, 255, 255});
+    canvas.fill(left.x, left.y, RACKET_W, RACKET_H, look.racket);
+    canvas.fill(right.x, right.y, RACKET_W, RACKET_H, look.racket);
+    return canvas.frame();
 }

@@ -3,6 +3,8 @@
 #ifndef QUOVIX_FIXTURE_H
 #define QUOVIX_FIXTURE_H
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,5 +59,102 @@ protected:
 // Death tests of paths that end the program.
 #define EXPECT_EXITS(statement, status, pattern) \
     EXPECT_EXIT(statement, ::testing::ExitedWithCode(status), pattern)
+
+
+// A box of pixels: columns x0 to x1 - 1, rows y0 to y1 - 1.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const Box &o) const
+    {
+        return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+    }
+};
+std::ostream &operator<<(std::ostream &out, const Box &b);
+
+// Where two frames of the same size differ: how many pixels, and the
+// smallest box holding them all.
+struct FrameDiff {
+    long count = 0;
+    Box box;
+};
+FrameDiff frame_diff(const Frame &a, const Frame &b);
+::testing::AssertionResult same_frame(const Frame &actual, const Frame &expected);
+
+// Writes a kept frame back onto a 16-bit surface of its size (the screen),
+// so that an expected picture can be drawn over what was shown.
+void restore_frame(SDL_Surface *surface, const Frame &frame);
+
+// The box of a picture's drawn pixels: those that are not its colour key
+// (all of them when it has none). Empty for a picture with nothing drawn.
+Box ink_box(SDL_Surface *picture);
+
+// A scratch working directory whose medias/ holds links to every real media
+// file, except those named in `changes`: "" leaves the file out, "@NAME" links
+// it to the real medias/NAME instead, and anything else is written as the
+// file's bytes. The real medias/ is never touched. A death test's child
+// process finds the directory its parent made (through the environment) and
+// uses it rather than making its own; the parent removes it.
+class ScratchMedia {
+public:
+    explicit ScratchMedia(const std::map<std::string, std::string> &changes);
+    ~ScratchMedia();
+    ScratchMedia(const ScratchMedia &) = delete;
+    ScratchMedia &operator=(const ScratchMedia &) = delete;
+    const std::string &dir() const { return dir_; }
+    void enter() const; // make it the working directory
+    void leave() const; // back to the working directory the tests run in
+
+private:
+    std::string key_, dir_, root_;
+    bool owner_ = false;
+};
+
+
+// How each skin is to look in a match, by skin code 1 to 5.
+struct SkinLook {
+    const char *background;
+    const char *overlay; // nullptr: none
+    int overlay_x, overlay_y;
+    Rgb text;
+    const char *ball;
+    Rgb racket;
+};
+const SkinLook &skin_look(int skin);
+
+// The picture in a media file (BMP by its name, otherwise the image
+// library's loader), as the file holds it, loaded outside the seam's counts
+// and kept for the whole run: never free it. Null if it can't be read.
+SDL_Surface *media_picture(const char *file);
+
+// A text rendered solid in the game's font at this size, outside the seam's
+// counts; freed by the pointer.
+std::shared_ptr<SDL_Surface> text_picture(int points, const char *text, Rgb colour);
+
+// A surface of the screen's size and format on which a test draws what a
+// screen should show, outside the seam's counts.
+class Canvas {
+public:
+    Canvas(); // black
+    explicit Canvas(const Frame &start);
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+    void draw(SDL_Surface *picture, int x, int y);
+    // The picture with this colour see-through (its own pixel format's value).
+    void draw_keyed(SDL_Surface *picture, int x, int y, Rgb key);
+    void fill(int x, int y, int w, int h, Rgb colour);
+    Frame frame() const;
+
+private:
+    SDL_Surface *surface_;
+};
+
+// The match frame these records should give, drawn from the skin's files and
+// the match layout rather than from the game's own pictures: background,
+// overlay while hits is odd, the score line (unless left out), ball, left
+// racket, right racket.
+Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &left,
+                           const Racket &right, bool score_line = true);
 
 #endif

@@ -24,9 +24,16 @@ struct TimedEvent {
 
 std::vector<TimedEvent> queue; // kept sorted by time, in arrival order
 std::set<const void *> live_surfaces;
+// Each surface made gets a serial number, so that a picture freed and a new
+// one made at the same address are told apart.
+std::map<const void *, long> live_serials;
+std::set<long> freed_serials;
+long last_serial = 0;
 std::set<const void *> live_fonts;
 std::string exit_trace;
 bool script_checked = false;
+bool deadline_quit_given = false; // past the deadline: the last quit handed out
+Uint32 deadline_quit_at = 0;
 
 constexpr time_t SEAM_DAY = 1728000000; // a midnight, UTC
 constexpr size_t DELAY_LOG_MAX = 4096;
@@ -46,7 +53,15 @@ void check_script()
 bool pop_due_event(SDL_Event *event, bool wait)
 {
     check_script();
+    if (seam.before_event_read)
+        seam.before_event_read();
     if (seam.now_ms >= seam.deadline_ms) {
+        // A poll gives one quit request per fake millisecond, so that a loop
+        // polling until the queue is empty still gets to the end of its turn.
+        if (!wait && deadline_quit_given && deadline_quit_at == seam.now_ms)
+            return false;
+        deadline_quit_given = true;
+        deadline_quit_at = seam.now_ms;
         if (event != nullptr) {
             memset(event, 0, sizeof *event);
             event->type = SDL_QUIT;
@@ -71,6 +86,7 @@ SDL_Surface *made(SDL_Surface *surface)
     if (surface != nullptr) {
         seam.surfaces_made++;
         live_surfaces.insert(surface);
+        live_serials[surface] = ++last_serial;
     }
     return surface;
 }
@@ -81,8 +97,11 @@ void seam_reset()
 {
     queue.clear();
     live_surfaces.clear();
+    live_serials.clear();
+    freed_serials.clear();
     live_fonts.clear();
     exit_trace.clear();
+    deadline_quit_given = false;
     seam = SeamState();
 }
 
@@ -138,6 +157,28 @@ long seam_surfaces_alive()
 long seam_fonts_alive()
 {
     return static_cast<long>(live_fonts.size());
+}
+
+bool seam_surface_alive(const void *surface)
+{
+    return live_surfaces.count(surface) == 1;
+}
+
+void seam_adopt_surface(const void *surface)
+{
+    if (surface != nullptr && live_surfaces.insert(surface).second)
+        live_serials[surface] = ++last_serial;
+}
+
+long seam_surface_serial(const void *surface)
+{
+    auto it = live_serials.find(surface);
+    return it == live_serials.end() ? 0 : it->second;
+}
+
+bool seam_serial_freed(long serial)
+{
+    return freed_serials.count(serial) == 1;
 }
 
 void seam_set_local_time(int hour, int minute, int second)
@@ -316,6 +357,14 @@ int __wrap_execl(const char *path, const char *arg, ...)
         exit_trace += std::string(",") + next;
     va_end(args);
     exit_trace += ")";
+    if (getenv("QUOVIX_SEAM_REPORT") != nullptr)
+        fprintf(stderr,
+                "seam report: surfaces_made=%ld surfaces_freed=%ld surfaces_double_freed=%ld "
+                "surfaces_alive=%ld fonts_opened=%ld fonts_closed=%ld fonts_alive=%ld "
+                "chunks_freed=%ld music_freed=%ld\n",
+                seam.surfaces_made, seam.surfaces_freed, seam.surfaces_double_freed,
+                seam_surfaces_alive(), seam.fonts_opened, seam.fonts_closed, seam_fonts_alive(),
+                seam.chunks_freed, seam.music_freed);
     fprintf(stderr, "exit trace: %s\n", exit_trace.c_str());
     errno = ENOENT;
     return -1;
@@ -365,6 +414,8 @@ void __wrap_SDL_FreeSurface(SDL_Surface *surface)
     auto it = live_surfaces.find(surface);
     if (it != live_surfaces.end()) {
         live_surfaces.erase(it);
+        freed_serials.insert(live_serials[surface]);
+        live_serials.erase(surface);
         seam.surfaces_freed++;
     } else if (surface != SDL_GetVideoSurface()) {
         // Not made by the game's calls, or freed already: never hand it on.
@@ -390,6 +441,7 @@ TTF_Font *__wrap_TTF_OpenFont(const char *file, int points)
 void __real_TTF_CloseFont(TTF_Font *font);
 void __wrap_TTF_CloseFont(TTF_Font *font)
 {
+    seam.media_calls.emplace_back("TTF_CloseFont", font);
     if (live_fonts.erase(font) == 1)
         seam.fonts_closed++;
     __real_TTF_CloseFont(font);
@@ -398,6 +450,7 @@ void __wrap_TTF_CloseFont(TTF_Font *font)
 void __real_Mix_FreeChunk(Mix_Chunk *chunk);
 void __wrap_Mix_FreeChunk(Mix_Chunk *chunk)
 {
+    seam.media_calls.emplace_back("Mix_FreeChunk", chunk);
     seam.chunks_freed++;
     __real_Mix_FreeChunk(chunk);
 }
@@ -405,8 +458,30 @@ void __wrap_Mix_FreeChunk(Mix_Chunk *chunk)
 void __real_Mix_FreeMusic(Mix_Music *music);
 void __wrap_Mix_FreeMusic(Mix_Music *music)
 {
+    seam.media_calls.emplace_back("Mix_FreeMusic", music);
     seam.music_freed++;
     __real_Mix_FreeMusic(music);
+}
+
+int __real_Mix_PlayMusic(Mix_Music *music, int loops);
+int __wrap_Mix_PlayMusic(Mix_Music *music, int loops)
+{
+    seam.media_calls.emplace_back("Mix_PlayMusic(" + std::to_string(loops) + ")", music);
+    return __real_Mix_PlayMusic(music, loops);
+}
+
+int __real_Mix_HaltMusic(void);
+int __wrap_Mix_HaltMusic(void)
+{
+    seam.media_calls.emplace_back("Mix_HaltMusic", nullptr);
+    return __real_Mix_HaltMusic();
+}
+
+int __real_Mix_HaltChannel(int channel);
+int __wrap_Mix_HaltChannel(int channel)
+{
+    seam.media_calls.emplace_back("Mix_HaltChannel(" + std::to_string(channel) + ")", nullptr);
+    return __real_Mix_HaltChannel(channel);
 }
 
 } // extern "C"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL/SDL.h>
@@ -21,7 +22,12 @@ struct SeamState {
     time_t epoch = 0;            // time() = epoch + now_ms / 1000
     Uint32 flip_cost_ms = 0;     // fake time each SDL_Flip takes
     Uint32 deadline_ms = 600000; // past it, every event read is a quit request
+                                 // (a poll: one per fake millisecond)
     std::function<void(SDL_Surface *)> on_flip;
+    // Called before every event read, polled or waited for, with the clock
+    // as it stands: a test can queue a long stream of events as it goes
+    // rather than all at once.
+    std::function<void()> before_event_read;
 
     long flips = 0;
     long ticks_reads = 0;
@@ -45,6 +51,13 @@ struct SeamState {
     long fonts_open_most = 0;
     long chunks_freed = 0;
     long music_freed = 0;
+
+    // The starts and halts of the music and the sound channels and the
+    // releases of the music, the sounds and the fonts, in the order they were
+    // made: the call's name ("Mix_PlayMusic(-1)", "Mix_HaltMusic",
+    // "Mix_HaltChannel(-1)", "Mix_FreeMusic", "Mix_FreeChunk",
+    // "TTF_CloseFont") and the handle it was given (null for none).
+    std::vector<std::pair<std::string, const void *>> media_calls;
 };
 
 extern SeamState seam;
@@ -57,6 +70,18 @@ void seam_push_quit(Uint32 at_ms);
 size_t seam_pending_events();
 long seam_surfaces_alive();
 long seam_fonts_alive();
+// Whether this surface, made by the game's calls, has not been freed yet.
+bool seam_surface_alive(const void *surface);
+// Counts a surface made before the last seam_reset (one the records still
+// hold from an earlier test) as alive, so that its release is not taken for
+// a double free.
+void seam_adopt_surface(const void *surface);
+// The serial number of the live surface at this address (0: none alive
+// there); every surface made or adopted gets a new one. A surface freed and a
+// new one made at the same address have different numbers.
+long seam_surface_serial(const void *surface);
+// Whether the surface with this serial number has been freed.
+bool seam_serial_freed(long serial);
 
 // Sets the fake clock so that the local time (TZ is set by the tests) reads
 // hour:minute:second on the given day.
@@ -66,5 +91,12 @@ void seam_set_local_time(int hour, int minute, int second);
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
 // "AT_MS buttonup N", "AT_MS quit"; "epoch SECONDS"; "deadline MS".
 bool seam_load_script(const char *path);
+
+// With QUOVIX_SEAM_REPORT set in the environment, the exit trace line is
+// preceded by one line of the ownership counters, for whole-program runs:
+// "seam report: surfaces_made=N surfaces_freed=N surfaces_double_freed=N
+// surfaces_alive=N fonts_opened=N fonts_closed=N fonts_alive=N chunks_freed=N
+// music_freed=N".
+
 
 #endif

@@ -1,0 +1,630 @@
+// The title slide and the main menu: the slide's frames and timing, the
+// cursor driven by batches of events, the beeps, what the screen shows, and
+// what happens when the title picture or the menu font can't be used.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "fixture.h"
+
+namespace {
+
+using Changes = std::map<std::string, std::string>;
+
+// Past this fake time every event read is a quit request: a screen that
+// misses its way out ends instead of running on.
+constexpr Uint32 RUNAWAY_MS = 30000;
+
+void fresh_seam()
+{
+    seam_reset();
+    seam.deadline_ms = RUNAWAY_MS;
+}
+
+constexpr const char *labels[] = {"1 player", "Clock", "2 players", "Special", "Quit"};
+constexpr int FIRST_ENTRY_Y = 132;
+constexpr int ENTRY_STEP = 22;
+
+// One shown frame, with the fake time and the events still queued when it
+// was shown.
+struct Shown {
+    Uint32 at;
+    size_t pending;
+    Frame frame;
+};
+
+void keep_shown(std::vector<Shown> *shown)
+{
+    seam.on_flip = [shown](SDL_Surface *screen) {
+        shown->push_back(Shown{seam.now_ms, seam_pending_events(), capture(screen)});
+    };
+}
+
+enum Kind { KEY, KEY_UP_EVENT, BUTTON, BUTTON_UP_EVENT, QUIT_REQUEST, OTHER };
+struct Input {
+    Kind kind;
+    int code;
+};
+using Batch = std::vector<Input>;
+
+void push(Uint32 at, const Input &input)
+{
+    switch (input.kind) {
+    case KEY:
+        seam_push_key(at, SDL_KEYDOWN, input.code);
+        break;
+    case KEY_UP_EVENT:
+        seam_push_key(at, SDL_KEYUP, input.code);
+        break;
+    case BUTTON:
+        seam_push_button(at, SDL_JOYBUTTONDOWN, input.code);
+        break;
+    case BUTTON_UP_EVENT:
+        seam_push_button(at, SDL_JOYBUTTONUP, input.code);
+        break;
+    case QUIT_REQUEST:
+        seam_push_quit(at);
+        break;
+    case OTHER: {
+        SDL_Event event{};
+        event.type = SDL_ACTIVEEVENT;
+        event.active.type = SDL_ACTIVEEVENT;
+        event.active.gain = 1;
+        seam_push_event(at, event);
+        break;
+    }
+    }
+}
+
+int presses(const Batch &batch)
+{
+    int count = 0;
+    for (const Input &input : batch)
+        count += (input.kind == KEY || input.kind == BUTTON) ? 1 : 0;
+    return count;
+}
+
+// Batches well after the title slide of the real title picture, each far
+// enough from the next to be read on a turn of its own.
+constexpr Uint32 FIRST_BATCH_MS = 3000;
+constexpr Uint32 BATCH_STEP_MS = 100;
+
+void push_batches(const std::vector<Batch> &batches)
+{
+    for (size_t i = 0; i < batches.size(); i++)
+        for (const Input &input : batches[i])
+            push(FIRST_BATCH_MS + BATCH_STEP_MS * static_cast<Uint32>(i), input);
+}
+
+SDL_Surface *blank_screen_copy()
+{
+    const SDL_PixelFormat *f = started_game().game.screen->format;
+    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H,
+                                                f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                                                f->Amask);
+    SDL_FillRect(surface, nullptr, 0);
+    return surface;
+}
+
+void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
+{
+    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_BlitSurface(picture, nullptr, onto, &at);
+}
+
+// The title slide's frame: black, and the picture at (x, y).
+Frame title_alone(SDL_Surface *picture, int x, int y)
+{
+    SDL_Surface *expected = blank_screen_copy();
+    blit_at(picture, x, y, expected);
+    Frame frame = capture(expected);
+    SDL_FreeSurface(expected);
+    return frame;
+}
+
+// The menu as its layout puts it: black, the title picture centred at its
+// resting top edge, the five entries centred on x = 160 from y = 132 in
+// steps of 22, the one under the cursor in 220 grey, the others in 128.
+Frame menu_as_laid_out(SDL_Surface *title, int title_y, int cursor, TTF_Font *font)
+{
+    SDL_Surface *expected = blank_screen_copy();
+    blit_at(title, 160 - title->w / 2, title_y, expected);
+    for (int entry = 0; entry < 5; entry++) {
+        Uint8 grey = entry == cursor ? 220 : 128;
+        SDL_Color colour{grey, grey, grey, 0};
+        SDL_Surface *text = TTF_RenderText_Solid(font, labels[entry], colour);
+        blit_at(text, 160 - text->w / 2, FIRST_ENTRY_Y + ENTRY_STEP * entry, expected);
+        SDL_FreeSurface(text);
+    }
+    Frame frame = capture(expected);
+    SDL_FreeSurface(expected);
+    return frame;
+}
+
+// A picture whose every row has a colour of its own (and none is black), so
+// that any shift of it shows.
+SDL_Surface *row_coded_picture(int w, int h)
+{
+    SDL_Surface *picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    for (int row = 0; row < h; row++) {
+        SDL_Rect line{0, static_cast<Sint16>(row), static_cast<Uint16>(w), 1};
+        Uint8 red = static_cast<Uint8>(((row >> 6) & 31) << 3);
+        Uint8 green = static_cast<Uint8>((row & 63) << 2);
+        SDL_FillRect(picture, &line, SDL_MapRGB(picture->format, red, green, 255));
+    }
+    return picture;
+}
+
+std::string exit_trace_line()
+{
+    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
+           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MenuTest : public SeamTest {
+protected:
+    void SetUp() override
+    {
+        SeamTest::SetUp();
+        seam.deadline_ms = RUNAWAY_MS;
+        font_ = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+        ASSERT_NE(font_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (font_ != nullptr)
+            TTF_CloseFont(font_);
+    }
+    TTF_Font *font_ = nullptr;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the slide
+
+struct SlideCase {
+    const char *name;
+    int w, h;
+    int start_y; // 120 - h / 2
+    int rest_y;  // where it stops: the first top edge below 0
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SlideCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TitleSlide : public MenuTest, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(TitleSlide, HoldsHalfASecondThenRisesFivePixelsEverySecondFrame)
+{
+    const SlideCase &c = GetParam();
+    Game &game = started_game().game;
+    SDL_Surface *picture = row_coded_picture(c.w, c.h);
+    ScratchMedia media(Changes{{"intro.jpg", ""}});
+    ASSERT_EQ(SDL_SaveBMP(picture, (media.dir() + "/medias/intro.jpg").c_str()), 0);
+
+    // Presses during the slide must stay queued for the menu.
+    seam_push_button(0, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
+    seam_push_key(200, SDL_KEYDOWN, KEY_START);
+    seam_push_quit(400);
+    long alive_before = seam_surfaces_alive();
+    std::vector<Shown> shown;
+    keep_shown(&shown);
+
+    media.enter();
+    SDL_Surface *title = nullptr;
+    int rest = menu_move_logo(&game, &title);
+    media.leave();
+
+    EXPECT_EQ(rest, c.rest_y);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->w, c.w);
+    EXPECT_EQ(title->h, c.h);
+    EXPECT_EQ(seam_pending_events(), 3u) << "the slide read events";
+
+    const int x = 160 - c.w / 2;
+    const size_t slide_frames = c.start_y >= 0 ? static_cast<size_t>(2 * (c.start_y / 5 + 1)) : 0;
+    ASSERT_EQ(shown.size(), 1 + slide_frames);
+    EXPECT_EQ(shown[0].at, 0u);
+    EXPECT_TRUE(same_frame(shown[0].frame, title_alone(picture, x, c.start_y)));
+    ASSERT_FALSE(seam.delays.empty());
+    EXPECT_EQ(seam.delays[0], 500u);
+    for (size_t k = 0; k < slide_frames; k++) {
+        SCOPED_TRACE("slide frame " + std::to_string(k));
+        int y = c.start_y - 5 * static_cast<int>(k / 2);
+        EXPECT_EQ(shown[k + 1].at, 500u + 21u * static_cast<Uint32>(k));
+        EXPECT_TRUE(same_frame(shown[k + 1].frame, title_alone(picture, x, y)));
+    }
+    // Nothing more was slept once the last position had its two frames.
+    if (slide_frames > 0)
+        EXPECT_EQ(seam.now_ms, shown.back().at);
+    else
+        EXPECT_EQ(seam.now_ms, 500u);
+
+    SDL_FreeSurface(title);
+    EXPECT_EQ(seam_surfaces_alive(), alive_before);
+    SDL_FreeSurface(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, TitleSlide,
+    ::testing::Values(SlideCase{"Height100", 101, 100, 70, -5},
+                      SlideCase{"Height96", 320, 96, 72, -3},
+                      SlideCase{"Height99", 64, 99, 71, -4},
+                      SlideCase{"OneRow", 200, 1, 120, -5},
+                      SlideCase{"Height241", 10, 241, 0, -5},
+                      SlideCase{"Height242NoSlide", 320, 242, -1, -1},
+                      SlideCase{"Height300NoSlide", 320, 300, -30, -30},
+                      SlideCase{"RealTitleSize", 320, 120, 60, -5}),
+    [](const ::testing::TestParamInfo<SlideCase> &info) { return info.param.name; });
+
+// The menu shows the picture where the slide stopped, under its entries;
+// a press made during the slide is handled by the menu's first pass.
+TEST_F(MenuTest, FirstMenuFrameShowsTheTitleAtItsRestingEdgeAndTheSlidesPresses)
+{
+    struct Case {
+        int w, h, rest_y;
+    };
+    constexpr Case cases[] = {{101, 100, -5}, {320, 96, -3}, {320, 242, -1}, {320, 300, -30}};
+    Game &game = started_game().game;
+    for (const Case &c : cases) {
+        SCOPED_TRACE("title height " + std::to_string(c.h));
+        fresh_seam();
+        SDL_Surface *picture = row_coded_picture(c.w, c.h);
+        ScratchMedia media(Changes{{"intro.jpg", ""}});
+        ASSERT_EQ(SDL_SaveBMP(picture, (media.dir() + "/medias/intro.jpg").c_str()), 0);
+        seam_push_button(100, SDL_JOYBUTTONDOWN, BUTTON_DOWN); // during the slide
+        seam_push_button(5000, SDL_JOYBUTTONDOWN, BUTTON_X);
+        std::vector<Shown> shown;
+        keep_shown(&shown);
+
+        media.enter();
+        menu(&game);
+        media.leave();
+
+        EXPECT_EQ(game.mode, MODE_CLOCK);
+        size_t slide = c.h < 242 ? static_cast<size_t>(2 * ((120 - c.h / 2) / 5 + 1)) : 0;
+        ASSERT_GT(shown.size(), slide + 1);
+        const Shown &first = shown[slide + 1];
+        Uint32 slide_end = slide > 0 ? shown[slide].at : 500u;
+        EXPECT_EQ(first.at, slide_end) << "the first menu frame did not come at once";
+        EXPECT_TRUE(same_frame(first.frame, menu_as_laid_out(picture, c.rest_y, 1, font_)));
+        SDL_FreeSurface(picture);
+    }
+}
+
+// ------------------------------------------------------- events and beeps
+
+struct MenuCase {
+    const char *name;
+    std::vector<Batch> batches;
+    int mode;          // what the menu leaves
+    size_t batches_read; // the menu has ended after this many batches
+};
+
+void PrintTo(const MenuCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const MenuCase menu_cases[] = {
+    {"StartChoosesTheFirstEntry", {{{BUTTON, 8}}}, MODE_ONE_PLAYER, 1},
+    {"XChooses", {{{BUTTON, 14}}}, MODE_ONE_PLAYER, 1},
+    {"KeyStartChooses", {{{KEY, 4}}, {{KEY, 8}}}, MODE_CLOCK, 2},
+    {"KeysMoveAndChoose", {{{KEY, 4}}, {{KEY, 4}}, {{KEY, 14}}}, MODE_TWO_PLAYERS, 3},
+    {"DownMovesToClock", {{{BUTTON, 4}}, {{BUTTON, 8}}}, MODE_CLOCK, 2},
+    {"ThreeDownsToSpecial",
+     {{{BUTTON, 4}}, {{BUTTON, 4}}, {{BUTTON, 4}}, {{BUTTON, 14}}}, MODE_SPECIAL, 4},
+    {"UpOnTheFirstEntryIsQuit", {{{BUTTON, 0}}, {{BUTTON, 14}}}, MODE_QUIT, 2},
+    {"KeyUpOnTheFirstEntryIsQuit", {{{KEY, 0}}, {{KEY, 14}}}, MODE_QUIT, 2},
+    {"DownOnQuitIsTheFirstEntry",
+     {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 4}}, {{BUTTON, 8}}},
+     MODE_ONE_PLAYER, 3},
+    {"TwoDownsOnQuitInOneBatchLandOnTheFirstEntry",
+     {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 4}, {BUTTON, 4}},
+      {{BUTTON, 8}}},
+     MODE_ONE_PLAYER, 3},
+    {"TwoUpsOnTheFirstEntryInOneBatchLandOnQuit", {{{BUTTON, 0}, {KEY, 0}}, {{BUTTON, 4}},
+      {{BUTTON, 8}}}, MODE_ONE_PLAYER, 3},
+    {"SelectionThenMoveChoosesTheEntryUnderTheCursorAfterTheBatch",
+     {{{BUTTON, 14}, {BUTTON, 4}}}, MODE_CLOCK, 1},
+    {"MoveSelectMoveInOneBatch", {{{BUTTON, 4}, {KEY, 8}, {KEY, 4}}}, MODE_TWO_PLAYERS, 1},
+    {"SelectionThenUpIsWrappedBeforeChoosing", {{{BUTTON, 8}, {BUTTON, 0}}}, MODE_QUIT, 1},
+    {"ReleasesAndOtherEventsDoNothing",
+     {{{BUTTON_UP_EVENT, 4}, {KEY_UP_EVENT, 4}, {KEY_UP_EVENT, 8}, {BUTTON_UP_EVENT, 8},
+       {OTHER, 0}},
+      {{BUTTON, 4}}, {{BUTTON, 14}}},
+     MODE_CLOCK, 3},
+    {"UnmatchedPressesBeepButDoNothing",
+     {{{BUTTON, 13}, {KEY, 13}, {BUTTON, 15}, {BUTTON, 10}, {KEY, 97}, {BUTTON, 18}},
+      {{BUTTON, 14}}},
+     MODE_ONE_PLAYER, 2},
+    {"QuitRequestAlone", {{{QUIT_REQUEST, 0}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},
+    {"QuitWinsOverAnEarlierSelection",
+     {{{BUTTON, 4}, {BUTTON, 8}, {QUIT_REQUEST, 0}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},
+    {"DownAfterQuitKeepsTheQuit",
+     {{{QUIT_REQUEST, 0}, {BUTTON, 4}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},
+    {"UpAfterQuitKeepsTheQuit",
+     {{{QUIT_REQUEST, 0}, {KEY, 0}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},
+    {"SelectionAfterQuitKeepsTheQuit",
+     {{{QUIT_REQUEST, 0}, {BUTTON, 14}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},
+    {"QuitAmongMoves",
+     {{{BUTTON, 4}, {QUIT_REQUEST, 0}, {BUTTON, 0}, {BUTTON, 0}, {KEY, 4}, {BUTTON, 13}},
+      {{BUTTON, 4}, {BUTTON, 8}}},
+     MODE_QUIT, 1},
+};
+
+class MenuBatches : public MenuTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuBatches, LeaveTheModeAndBeepOncePerPress)
+{
+    const MenuCase &c = GetParam();
+    Game &game = started_game().game;
+    ASSERT_NE(game.beep2, nullptr);
+    game.mode = MODE_SPECIAL; // whatever the cursor was, it starts on "1 player"
+    push_batches(c.batches);
+    int beeps = 0;
+    size_t left_queued = 0;
+    for (size_t i = 0; i < c.batches.size(); i++) {
+        if (i < c.batches_read)
+            beeps += presses(c.batches[i]);
+        else
+            left_queued += c.batches[i].size();
+    }
+    long surfaces = seam_surfaces_alive();
+    long fonts = seam_fonts_alive();
+
+    menu(&game);
+
+    EXPECT_EQ(game.mode, c.mode);
+    EXPECT_EQ(seam.sounds_played[game.beep2], beeps);
+    EXPECT_EQ(seam.sounds_played.size(), 1u) << "a sound other than the menu beep was played";
+    EXPECT_EQ(seam_pending_events(), left_queued);
+    EXPECT_EQ(seam_surfaces_alive(), surfaces);
+    EXPECT_EQ(seam_fonts_alive(), fonts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuBatches, ::testing::ValuesIn(menu_cases),
+                         [](const ::testing::TestParamInfo<MenuCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MenuTest, CursorStartsOnTheFirstEntryAtEveryEntry)
+{
+    Game &game = started_game().game;
+    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
+    seam_push_button(FIRST_BATCH_MS + 100, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
+    seam_push_button(FIRST_BATCH_MS + 200, SDL_JOYBUTTONDOWN, BUTTON_START);
+    game.mode = MODE_MENU;
+    menu(&game);
+    ASSERT_EQ(game.mode, MODE_TWO_PLAYERS);
+
+    std::vector<Shown> shown;
+    keep_shown(&shown);
+    seam_push_button(seam.now_ms + 3000, SDL_JOYBUTTONDOWN, BUTTON_X);
+    game.mode = MODE_MENU;
+    menu(&game);
+    EXPECT_EQ(game.mode, MODE_ONE_PLAYER);
+    // Every menu frame of the second entry shows "1 player" bright.
+    SDL_Surface *title = IMG_Load(INTRO_FILE);
+    ASSERT_NE(title, nullptr);
+    Frame expected = menu_as_laid_out(title, -5, 0, font_);
+    SDL_FreeSurface(title);
+    int menu_frames = 0;
+    for (size_t i = 27; i < shown.size(); i++, menu_frames++)
+        EXPECT_TRUE(same_frame(shown[i].frame, expected)) << "menu frame " << i - 27;
+    EXPECT_GT(menu_frames, 0);
+}
+
+TEST_F(MenuTest, WithoutABeepTheMenuWorksSilently)
+{
+    Game &game = started_game().game;
+    Mix_Chunk *beep = game.beep2;
+    game.beep2 = nullptr;
+    push_batches({{{BUTTON, 4}}, {{BUTTON, 13}, {KEY, 4}}, {{KEY, 14}}});
+    menu(&game);
+    game.beep2 = beep;
+    EXPECT_EQ(game.mode, MODE_TWO_PLAYERS);
+    EXPECT_TRUE(seam.sounds_played.empty());
+}
+
+// ------------------------------------------------------------ the screen
+
+// For each cursor position: the entry bands hold text in exactly one grey,
+// 220 for the entry under the cursor and 128 for the others, and the whole
+// frame is the layout table's.
+TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSays)
+{
+    Game &game = started_game().game;
+    SDL_Surface *title = IMG_Load(INTRO_FILE);
+    ASSERT_NE(title, nullptr);
+    const int band = TTF_FontHeight(font_);
+    ASSERT_LT(band, ENTRY_STEP);
+    const Rgb bright = screen_rgb(220, 220, 220);
+    const Rgb dim = screen_rgb(128, 128, 128);
+    for (int cursor = 0; cursor < 5; cursor++) {
+        SCOPED_TRACE("cursor on " + std::string(labels[cursor]));
+        fresh_seam();
+        Batch downs(static_cast<size_t>(cursor), Input{BUTTON, BUTTON_DOWN});
+        push_batches({downs, {{BUTTON, BUTTON_START}}});
+        std::vector<Shown> shown;
+        keep_shown(&shown);
+        menu(&game);
+        ASSERT_EQ(game.mode, cursor);
+
+        // The last frame shown before the selection came.
+        const Frame *frame = nullptr;
+        for (const Shown &s : shown)
+            if (s.at >= FIRST_BATCH_MS && s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
+                frame = &s.frame;
+        ASSERT_NE(frame, nullptr);
+        for (int entry = 0; entry < 5; entry++) {
+            SCOPED_TRACE(labels[entry]);
+            const Rgb want = entry == cursor ? bright : dim;
+            int top = FIRST_ENTRY_Y + ENTRY_STEP * entry;
+            int ink = 0, wrong = 0;
+            int min_x = SCREEN_W, max_x = -1;
+            for (int y = top; y < top + band && y < SCREEN_H; y++)
+                for (int x = 0; x < SCREEN_W; x++) {
+                    Rgb c = frame->at(x, y);
+                    if (c == Rgb{0, 0, 0})
+                        continue;
+                    ink++;
+                    wrong += c == want ? 0 : 1;
+                    min_x = std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                }
+            EXPECT_GT(ink, 0);
+            EXPECT_EQ(wrong, 0);
+            int w = 0, h = 0;
+            TTF_SizeText(font_, labels[entry], &w, &h);
+            EXPECT_GE(min_x, 160 - w / 2);
+            EXPECT_LT(max_x, 160 - w / 2 + w);
+        }
+        EXPECT_TRUE(same_frame(*frame, menu_as_laid_out(title, -5, cursor, font_)));
+    }
+    SDL_FreeSurface(title);
+}
+
+TEST_F(MenuTest, IdleMenuFramesComeEvery21Ms)
+{
+    Game &game = started_game().game;
+    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
+    std::vector<Shown> shown;
+    keep_shown(&shown);
+    menu(&game);
+    // 27 frames of the slide; the menu's from then on.
+    ASSERT_GT(shown.size(), 40u);
+    for (size_t i = 28; i < shown.size(); i++)
+        EXPECT_EQ(shown[i].at - shown[i - 1].at, 21u) << "menu frame " << i - 27;
+}
+
+// The title picture is converted to the screen's format when it is read;
+// the menu must show the same pixels as with the picture as read.
+TEST_F(MenuTest, ConvertedTitleShowsTheSamePixelsAsTheTitleAsRead)
+{
+    Game &game = started_game().game;
+    SDL_Surface *as_read = IMG_Load(INTRO_FILE);
+    SDL_Surface *converted = load_picture(INTRO_FILE);
+    ASSERT_NE(as_read, nullptr);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_NE(as_read->format->BitsPerPixel, game.screen->format->BitsPerPixel);
+    EXPECT_EQ(converted->format->BitsPerPixel, game.screen->format->BitsPerPixel);
+    Frame shown;
+    keep_last_frame(&shown);
+    for (int y : {-5, 0, 60}) {
+        SCOPED_TRACE("title at y = " + std::to_string(y));
+        game.mode = MODE_CLOCK;
+        menu_apply_surface(&game, as_read, font_, y);
+        Frame with_as_read = shown;
+        menu_apply_surface(&game, converted, font_, y);
+        EXPECT_TRUE(same_frame(shown, with_as_read));
+        EXPECT_TRUE(same_frame(shown, menu_as_laid_out(as_read, y, MODE_CLOCK, font_)));
+    }
+    SDL_FreeSurface(as_read);
+    SDL_FreeSurface(converted);
+}
+
+// ------------------------------------------------------------ bad input
+
+TEST_F(MenuTest, UnreadableMenuFontQuitsWithStatusOneAfterReleasingTheTitle)
+{
+    Game &game = started_game().game;
+    ScratchMedia media(Changes{{"digifaw.ttf", ""}});
+    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
+    long surfaces = seam_surfaces_alive();
+    long fonts = seam_fonts_alive();
+    game.mode = MODE_MENU;
+
+    media.enter();
+    ::testing::internal::CaptureStderr();
+    menu(&game);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    media.leave();
+
+    EXPECT_EQ(game.mode, MODE_QUIT);
+    EXPECT_EQ(exit_status, 1);
+    exit_status = 0;
+    EXPECT_TRUE(std::regex_match(err, std::regex("Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n")))
+        << err;
+    EXPECT_GT(seam.surfaces_made, 0);
+    EXPECT_EQ(seam_surfaces_alive(), surfaces) << "the title picture was not released";
+    EXPECT_EQ(seam.surfaces_double_freed, 0);
+    EXPECT_EQ(seam_fonts_alive(), fonts);
+    EXPECT_EQ(seam.flips, 27) << "only the slide may be shown";
+    EXPECT_EQ(seam_pending_events(), 1u) << "the menu read events without its font";
+}
+
+// The whole program, started in a directory whose medias/ has no font: the
+// menu is the font's first user, and the run ends in order with status 1.
+TEST(MenuProgram, WithoutTheFontTheProgramEndsInOrderWithStatusOne)
+{
+    const char *program = getenv("QUOVIX_SCRIPTED");
+    ASSERT_NE(program, nullptr);
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> changes;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"without the font", {{"digifaw.ttf", ""}}, 1,
+         "Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n" + exit_trace_line()},
+        {"with every file", {}, 0, exit_trace_line()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMedia media(c.changes);
+        std::string script = media.dir() + "/medias/script.txt";
+        std::string err_file = media.dir() + "/medias/stderr.txt";
+        {
+            std::ofstream out(script);
+            out << "100 quit\n";
+        }
+        std::string command = "cd '" + media.dir() + "' && QUOVIX_SEAM_SCRIPT='" + script +
+                              "' '" + program + "' >/dev/null 2>'" + err_file + "'";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::string err = read_file(err_file);
+        EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
+    }
+}
+
+class UnreadableTitle : public MenuTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(UnreadableTitle, WritesOneLineNamingTheFileAndExitsOne)
+{
+    Game &game = started_game().game;
+    ScratchMedia media(Changes{{"intro.jpg", GetParam()}});
+    EXPECT_EXITS(
+        {
+            media.enter();
+            menu(&game);
+        },
+        1, "^Couldn't load \\./medias/intro\\.jpg: [^\n]+\n" + exit_trace_line() + "$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTitle, ::testing::Values("", "not a picture\n"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[0] == '\0' ? "Missing" : "Garbage");
+                         });

@@ -1,0 +1,255 @@
+// Start-up and shutdown of the media libraries, each case in a child process
+// of its own: what start-up writes and leaves in the records, how each fatal
+// failure ends, which sounds load when a media file is missing, and what the
+// shutdown halts and releases.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+const std::string EXIT_TRACE = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
+                               "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
+
+// Nothing is started in the test process itself: every case starts the game
+// afresh in a death test's child.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+        seam_reset();
+    }
+};
+
+const char *set_or_null(bool set)
+{
+    return set ? "set" : "null";
+}
+
+const char *held(const void *handle)
+{
+    return set_or_null(handle != nullptr);
+}
+
+// Records full of junk, so that start-up has to set what it owns.
+Records junk_records()
+{
+    Records r;
+    memset(static_cast<void *>(&r), 0xA5, sizeof r);
+    return r;
+}
+
+void report_records(const Records &r)
+{
+    char *caption = nullptr, *icon = nullptr;
+    SDL_WM_GetCaption(&caption, &icon);
+    const SDL_Surface *screen = r.game.screen;
+    fprintf(stderr,
+            "started: mode=%d joystick=%s font=%s ball=%s left=%s right=%s caption=%s icon=%s "
+            "screen=%dx%dx%d\n",
+            r.game.mode, held(r.game.joystick), held(r.game.font), held(r.ball.image),
+            held(r.left.image), held(r.right.image), caption != nullptr ? caption : "(none)",
+            icon != nullptr ? icon : "(none)", screen != nullptr ? screen->w : 0,
+            screen != nullptr ? screen->h : 0,
+            screen != nullptr ? screen->format->BitsPerPixel : 0);
+}
+
+// The media calls since the last clear, the handles named after the records'
+// fields that held them.
+std::string named_media_calls(const std::map<const void *, std::string> &names)
+{
+    std::string out;
+    for (const auto &call : seam.media_calls) {
+        out += out.empty() ? "" : " ";
+        out += call.first;
+        if (call.second != nullptr) {
+            auto name = names.find(call.second);
+            out += ":" + (name != names.end() ? name->second : std::string("other"));
+        }
+    }
+    return out;
+}
+
+std::map<const void *, std::string> sound_names(const Game &game)
+{
+    std::map<const void *, std::string> names;
+    if (game.music != nullptr)
+        names[game.music] = "music";
+    if (game.beep1 != nullptr)
+        names[game.beep1] = "beep1";
+    if (game.beep2 != nullptr)
+        names[game.beep2] = "beep2";
+    if (game.font != nullptr)
+        names[game.font] = "font";
+    return names;
+}
+
+[[noreturn]] void start_and_report()
+{
+    Records r = junk_records();
+    init_sdl(&r.game, &r.ball, &r.left, &r.right);
+    report_records(r);
+    exit(0);
+}
+
+} // namespace
+
+TEST_F(StartupTest, JoystickCases)
+{
+    struct Case {
+        const char *name;
+        int reported;
+        bool open_fails;
+        const char *written; // before the records' line
+        const char *joystick;
+    };
+    const Case cases[] = {
+        {"none attached", 0, false, "", "null"},
+        {"one that can't be opened", 1, true, "Couldn't open joystick 0: seam: joystick refused\n",
+         "null"},
+        {"one that opens", 1, false, "", "set"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.joysticks_reported = c.reported;
+        seam.joystick_open_fails = c.open_fails;
+        std::string expected = std::string("^") + c.written + "started: mode=-1 joystick=" +
+                               c.joystick +
+                               " font=null ball=null left=null right=null caption=Quovix "
+                               "icon=\\(none\\) screen=320x240x16\n" +
+                               EXIT_TRACE + "$";
+        EXPECT_EXITS(start_and_report(), 0, expected);
+    }
+}
+
+TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
+{
+    struct Case {
+        const char *name;
+        void (*arrange)();
+        const char *written;
+    };
+    const Case cases[] = {
+        {"the video library can't start",
+         [] { setenv("SDL_VIDEODRIVER", "no_such_video_driver", 1); },
+         "Couldn't initialize SDL: [^\n]+\n"},
+        {"the screen can't be opened", [] { seam.video_mode_fails = true; },
+         "Couldn't set the video mode: seam: no such mode\n"},
+        {"the font library can't start", [] { seam.ttf_init_fails = true; }, ""},
+        {"the joystick fails, then the font library",
+         [] {
+             seam.joysticks_reported = 1;
+             seam.joystick_open_fails = true;
+             seam.ttf_init_fails = true;
+         },
+         "Couldn't open joystick 0: seam: joystick refused\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c] {
+            c.arrange();
+            Records r = junk_records();
+            init_sdl(&r.game, &r.ball, &r.left, &r.right);
+            fprintf(stderr, "start-up went on\n");
+            exit(0);
+        };
+        EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE + "$");
+    }
+}
+
+// A media directory lacking one sound: the others still load, the music is
+// started looping for ever only when it loaded, and the shutdown halts
+// everything and releases exactly what loaded, each once.
+TEST_F(StartupTest, AMissingSoundLeavesTheOthers)
+{
+    struct Case {
+        const char *missing;
+        bool music, beep1, beep2;
+    };
+    constexpr Case cases[] = {
+        {"music.mp3", false, true, true},
+        {"beep1.wav", true, false, true},
+        {"beep2.wav", true, true, false},
+        {"", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(*c.missing != '\0' ? c.missing : "nothing missing");
+        std::map<std::string, std::string> changes;
+        if (*c.missing != '\0')
+            changes[c.missing] = "";
+        ScratchMedia media(changes);
+        auto run = [&media] {
+            media.enter();
+            Records r = junk_records();
+            init_sdl(&r.game, &r.ball, &r.left, &r.right);
+            std::map<const void *, std::string> names = sound_names(r.game);
+            fprintf(stderr, "loaded: music=%s beep1=%s beep2=%s\n", held(r.game.music),
+                    held(r.game.beep1), held(r.game.beep2));
+            Terminate_and_free(&r.game);
+            fprintf(stderr, "calls: %s\n", named_media_calls(names).c_str());
+            exit(0);
+        };
+        std::string calls = c.music ? "Mix_PlayMusic\\(-1\\):music " : "";
+        calls += "Mix_HaltMusic Mix_HaltChannel\\(-1\\)";
+        calls += c.music ? " Mix_FreeMusic:music" : "";
+        calls += c.beep2 ? " Mix_FreeChunk:beep2" : "";
+        calls += c.beep1 ? " Mix_FreeChunk:beep1" : "";
+        std::string expected = std::string("^loaded: music=") + set_or_null(c.music) +
+                               " beep1=" + set_or_null(c.beep1) + " beep2=" + set_or_null(c.beep2) + "\ncalls: " + calls +
+                               "\n" + EXIT_TRACE + "$";
+        EXPECT_EXITS(run(), 0, expected);
+    }
+}
+
+// Audio is opened as the handheld plays it: 22050 samples a second, signed
+// 16-bit little-endian, stereo.
+TEST_F(StartupTest, AudioIsOpenedAtTheGamesRate)
+{
+    auto run = [] {
+        Records r = junk_records();
+        init_sdl(&r.game, &r.ball, &r.left, &r.right);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        int opened = Mix_QuerySpec(&rate, &format, &channels);
+        fprintf(stderr, "audio: opened=%d rate=%d format=0x%x channels=%d\n", opened, rate,
+                format, channels);
+        exit(0);
+    };
+    EXPECT_EXITS(run(), 0, "^audio: opened=1 rate=22050 format=0x8010 channels=2\n" + EXIT_TRACE + "$");
+}
+
+// The shutdown after 0, 1 or 2 matches: music and channels halted first,
+// then the music, the two beeps and the match font still open released once
+// each; no font is left open.
+TEST_F(StartupTest, ShutdownHaltsAndReleasesWhatTheRecordsHold)
+{
+    for (int matches : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << matches << " matches");
+        auto run = [matches] {
+            Records r = junk_records();
+            init_sdl(&r.game, &r.ball, &r.left, &r.right);
+            for (int m = 0; m < matches; m++) {
+                r.game.mode = MODE_TWO_PLAYERS;
+                r.game.skin = SKIN_BASIC + m;
+                init_game(&r.game, &r.ball, &r.left, &r.right);
+            }
+            std::map<const void *, std::string> names = sound_names(r.game);
+            seam.media_calls.clear();
+            Terminate_and_free(&r.game);
+            fprintf(stderr, "calls: %s\nfonts open: %ld\n", named_media_calls(names).c_str(),
+                    seam_fonts_alive());
+            exit(0);
+        };
+        std::string expected =
+            "^calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\) Mix_FreeMusic:music "
+            "Mix_FreeChunk:beep2 Mix_FreeChunk:beep1";
+        expected += matches > 0 ? " TTF_CloseFont:font" : "";
+        expected += "\nfonts open: 0\n" + EXIT_TRACE + "$";
+        EXPECT_EXITS(run(), 0, expected);
+    }
+}
