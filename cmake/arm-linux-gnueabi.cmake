@@ -38,8 +38,11 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
 set(CMAKE_C_COMPILER "${QUOVIX_ARM_TOOLCHAIN_PREFIX}gcc")
 set(CMAKE_CXX_COMPILER "${QUOVIX_ARM_TOOLCHAIN_PREFIX}g++")
 set(CMAKE_SYSROOT "${QUOVIX_ARM_SYSROOT}")
-set(CMAKE_C_FLAGS_INIT "${QUOVIX_ARM_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${QUOVIX_ARM_FLAGS}")
+# 64-bit file offsets: a 32-bit program that lists a directory on a 64-bit
+# kernel (as under qemu-user) otherwise gets nothing from readdir whenever
+# the filesystem hands out 64-bit directory positions.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 ${QUOVIX_ARM_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 ${QUOVIX_ARM_FLAGS}")
 
 set(CMAKE_FIND_ROOT_PATH "${QUOVIX_ARM_SYSROOT}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -17,9 +17,12 @@ int check_gameover(Game *game, Racket *left, Racket *right)
         show_gameover(left->score == SCORE_TO_WIN ? OUTCOME_LEFT_WINS : OUTCOME_RIGHT_WINS, game);
         return -1;
     }
+    // While an order to miss stands the scores are about to advance: 00:00
+    // still shown at 00:01 is not midnight, and the flash would hold the
+    // ball up for seconds while the minute waits to be shown.
     if (game->mode == MODE_CLOCK && left->score == 0 && right->score == 0) {
         game->now = get_time();
-        if (game->now->tm_sec <= 3)
+        if (game->now->tm_sec <= 3 && left->must_miss == 0 && right->must_miss == 0)
             show_gameover(OUTCOME_MIDNIGHT, game);
     }
     if (game->mode == MODE_SPECIAL && (left->score == 1 || right->score == 1)) {

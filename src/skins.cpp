@@ -70,6 +70,10 @@ void set_skin(Game *game, Ball *ball, Racket *left, Racket *right)
     ball->image = load_image(row.ball);
     if (ball->image == nullptr)
         die_unreadable(row.ball, SDL_GetError());
+    // The serve draws the ball's row from 0 to the screen height less the
+    // ball's: a taller ball leaves no row to draw from.
+    if (ball->image->h > SCREEN_H)
+        die_unreadable(row.ball, "the picture is taller than the screen");
 
     left->image = SDL_CreateRGBSurface(0, RACKET_W, RACKET_H, SCREEN_BPP, 0, 0, 0, 0);
     if (left->image == nullptr) {

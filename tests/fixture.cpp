@@ -1,15 +1,21 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 std::ostream &operator<<(std::ostream &out, const Rgb &c)
@@ -35,9 +41,12 @@ Records &match_in(int mode, int skin)
     Records &r = started_game();
     r.game.mode = mode;
     r.game.skin = skin;
-    if (r.game.background != nullptr && r.game.background != r.game.screen) {
-        // the end of the previous match in this process
-    }
+    // The end of the previous match set up here, as the match loop would
+    // end it, without touching this test's counts.
+    seam_release_quietly(r.game.background);
+    r.game.background = nullptr;
+    seam_release_quietly(r.game.overlay);
+    r.game.overlay = nullptr;
     init_game(&r.game, &r.ball, &r.left, &r.right);
     for (int &entry : bt)
         entry = 0;
@@ -327,7 +336,8 @@ const SkinLook &skin_look(int skin)
 
 SDL_Surface *media_picture(const char *file)
 {
-    static std::map<std::string, SDL_Surface *> kept;
+    // Never destroyed, so that what it holds stays reachable to the end.
+    static auto &kept = *new std::map<std::string, SDL_Surface *>;
     auto it = kept.find(file);
     if (it != kept.end())
         return it->second;
@@ -343,7 +353,7 @@ SDL_Surface *media_picture(const char *file)
 
 std::shared_ptr<SDL_Surface> text_picture(int points, const char *text, Rgb colour)
 {
-    static std::map<int, TTF_Font *> fonts;
+    static auto &fonts = *new std::map<int, TTF_Font *>;
     TTF_Font *&font = fonts[points];
     if (font == nullptr)
         font = __real_TTF_OpenFont(FONT_FILE, points);
@@ -452,4 +462,150 @@ Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &lef
     canvas.fill(left.x, left.y, RACKET_W, RACKET_H, look.racket);
     canvas.fill(right.x, right.y, RACKET_W, RACKET_H, look.racket);
     return canvas.frame();
+}
+
+const char *const EXIT_TRACE_PATTERN =
+    "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
+    "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
+
+long ProgramRun::counter(const std::string &name) const
+{
+    auto it = counters.find(name);
+    return it == counters.end() ? -1 : it->second;
+}
+
+long ProgramRun::loads_of(const std::string &file) const
+{
+    auto it = loads.find(file);
+    return it == loads.end() ? 0 : it->second;
+}
+
+namespace {
+
+std::string read_whole(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// "NAME=N NAME=N ..." after the line's prefix.
+void read_counts(const std::string &line, size_t from, std::map<std::string, long> *into)
+{
+    std::istringstream words(line.substr(from));
+    std::string word;
+    while (words >> word) {
+        size_t equals = word.rfind('=');
+        if (equals == std::string::npos)
+            continue;
+        (*into)[word.substr(0, equals)] = std::strtol(word.c_str() + equals + 1, nullptr, 10);
+    }
+}
+
+void split_report(ProgramRun *run)
+{
+    std::istringstream lines(run->err);
+    std::string line;
+    const std::string report = "seam report:", details = "seam details:", loads = "seam loads:";
+    while (std::getline(lines, line)) {
+        if (line.compare(0, report.size(), report) == 0)
+            read_counts(line, report.size(), &run->counters);
+        else if (line.compare(0, details.size(), details) == 0)
+            read_counts(line, details.size(), &run->counters);
+        else if (line.compare(0, loads.size(), loads) == 0)
+            read_counts(line, loads.size(), &run->loads);
+        else
+            run->game_err += line + (lines.eof() ? "" : "\n");
+    }
+}
+
+} // namespace
+
+ProgramRun run_scripted(const std::string &dir, const std::string &script, unsigned guard_s,
+                        const std::vector<std::string> &prefix,
+                        const std::vector<std::string> &extra_env)
+{
+    ProgramRun run;
+    const char *program = getenv("QUOVIX_SCRIPTED");
+    if (program == nullptr) {
+        ADD_FAILURE() << "QUOVIX_SCRIPTED is not set";
+        return run;
+    }
+    const std::string script_path = dir + "/session.script";
+    const std::string out_path = dir + "/session.out";
+    const std::string err_path = dir + "/session.err";
+    {
+        std::ofstream file(script_path);
+        file << script;
+        if (!file) {
+            ADD_FAILURE() << "cannot write " << script_path;
+            return run;
+        }
+    }
+
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> words(prefix);
+    words.push_back(program);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env_words;
+    for (char **entry = environ; *entry != nullptr; entry++)
+        env_words.push_back(*entry);
+    env_words.push_back("QUOVIX_SEAM_SCRIPT=" + script_path);
+    env_words.push_back("QUOVIX_SEAM_REPORT=1");
+    env_words.push_back("QUOVIX_SEAM_DETAILS=1");
+    for (const std::string &entry : extra_env)
+        env_words.push_back(entry);
+    std::vector<char *> envp;
+    for (std::string &entry : env_words)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork";
+        return run;
+    }
+    if (child == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            __real_chdir(dir.c_str()) != 0)
+            _exit(126);
+        close(out);
+        close(err);
+        signal(SIGALRM, SIG_DFL);
+        alarm(guard_s);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    run.started = true;
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wait_status)) {
+        run.status = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+        run.signal = WTERMSIG(wait_status);
+        run.timed_out = run.signal == SIGALRM;
+    }
+    run.out = read_whole(out_path);
+    run.err = read_whole(err_path);
+    split_report(&run);
+    return run;
+}
+
+std::string describe_end(const ProgramRun &run)
+{
+    if (!run.started)
+        return "not started";
+    if (run.timed_out)
+        return "killed by the wall-clock guard";
+    if (run.signal != 0)
+        return "signal " + std::to_string(run.signal) + " (" + strsignal(run.signal) + ")";
+    return "exit status " + std::to_string(run.status);
 }

@@ -157,4 +157,39 @@ private:
 Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &left,
                            const Racket &right, bool score_line = true);
 
+// A whole run of the scripted game (the program named by QUOVIX_SCRIPTED) as
+// a child process: started in `dir` (which holds its medias/), fed the
+// script `script` (seam.h gives its form), with the seam's counters written
+// out at its end (QUOVIX_SEAM_REPORT and QUOVIX_SEAM_DETAILS set). `prefix`
+// goes before the program on its command line (a checker such as valgrind,
+// looked up on the PATH), `extra_env` ("NAME=VALUE") adds to the inherited
+// environment. The child is killed by SIGALRM once `guard_s` seconds of wall
+// clock have passed, so that no run can hang a test.
+struct ProgramRun {
+    bool started = false;   // the child could be made at all
+    int status = -1;        // its exit status; -1 when a signal ended it
+    int signal = 0;         // the signal that ended it, 0 for none
+    bool timed_out = false; // ended by the wall-clock guard
+    std::string out, err;   // what it wrote to standard output and error
+    // The "seam report:" and "seam details:" counters, by name, and the
+    // "seam loads:" counts, by file name (see seam.h).
+    std::map<std::string, long> counters;
+    std::map<std::string, long> loads;
+    // Standard error without the seam's own report lines: what the game and
+    // its exit handler wrote.
+    std::string game_err;
+    long counter(const std::string &name) const;
+    long loads_of(const std::string &file) const;
+};
+ProgramRun run_scripted(const std::string &dir, const std::string &script, unsigned guard_s,
+                        const std::vector<std::string> &prefix = {},
+                        const std::vector<std::string> &extra_env = {});
+// How a run ended, in words, for messages: "exit status N", "signal N
+// (NAME)" or "killed by the wall-clock guard".
+std::string describe_end(const ProgramRun &run);
+
+// The exit handler's own line, as the seam writes it, as a regular
+// expression.
+extern const char *const EXIT_TRACE_PATTERN;
+
 #endif

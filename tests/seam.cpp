@@ -15,6 +15,8 @@
 
 SeamState seam;
 
+extern "C" void __real_SDL_FreeSurface(SDL_Surface *surface);
+
 namespace {
 
 struct TimedEvent {
@@ -24,12 +26,26 @@ struct TimedEvent {
 
 std::vector<TimedEvent> queue; // kept sorted by time, in arrival order
 std::set<const void *> live_surfaces;
+// Every surface made through the seam and not yet freed, also those made
+// before the last seam_reset (which this test's counts leave out): freeing
+// one of those is no double free, and it is handed on.
+std::set<const void *> unfreed_surfaces;
 // Each surface made gets a serial number, so that a picture freed and a new
 // one made at the same address are told apart.
 std::map<const void *, long> live_serials;
 std::set<long> freed_serials;
 long last_serial = 0;
 std::set<const void *> live_fonts;
+std::map<const void *, int> live_font_points;
+
+// A part of a script whose times count from a load the game makes: armed one
+// after the other, each at the first load after the previous one was armed
+// whose name ends with its anchor.
+struct Segment {
+    std::string anchor;
+    std::vector<TimedEvent> events;
+};
+std::vector<Segment> segments; // still to be armed, in script order
 std::string exit_trace;
 bool script_checked = false;
 bool deadline_quit_given = false; // past the deadline: the last quit handed out
@@ -86,9 +102,26 @@ SDL_Surface *made(SDL_Surface *surface)
     if (surface != nullptr) {
         seam.surfaces_made++;
         live_surfaces.insert(surface);
+        unfreed_surfaces.insert(surface);
         live_serials[surface] = ++last_serial;
     }
     return surface;
+}
+
+// A load by the game: counted by name, and the moment the next script
+// segment waits for if the name ends with its anchor.
+void note_load(const std::string &name)
+{
+    seam.loads[name]++;
+    if (segments.empty())
+        return;
+    const std::string &anchor = segments.front().anchor;
+    if (name.size() < anchor.size() || name.compare(name.size() - anchor.size(), anchor.size(), anchor) != 0)
+        return;
+    Segment armed = std::move(segments.front());
+    segments.erase(segments.begin());
+    for (const TimedEvent &timed : armed.events)
+        seam_push_event(seam.now_ms + timed.at_ms, timed.event);
 }
 
 } // namespace
@@ -100,6 +133,8 @@ void seam_reset()
     live_serials.clear();
     freed_serials.clear();
     live_fonts.clear();
+    live_font_points.clear();
+    segments.clear();
     exit_trace.clear();
     deadline_quit_given = false;
     seam = SeamState();
@@ -113,7 +148,9 @@ void seam_push_event(Uint32 at_ms, const SDL_Event &event)
     queue.insert(it, TimedEvent{at_ms, event});
 }
 
-void seam_push_key(Uint32 at_ms, int type, int sym, int mod)
+namespace {
+
+SDL_Event key_event(int type, int sym, int mod)
 {
     SDL_Event event;
     memset(&event, 0, sizeof event);
@@ -122,10 +159,10 @@ void seam_push_key(Uint32 at_ms, int type, int sym, int mod)
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = static_cast<SDLKey>(sym);
     event.key.keysym.mod = static_cast<SDLMod>(mod);
-    seam_push_event(at_ms, event);
+    return event;
 }
 
-void seam_push_button(Uint32 at_ms, int type, int button)
+SDL_Event button_event(int type, int button)
 {
     SDL_Event event;
     memset(&event, 0, sizeof event);
@@ -133,15 +170,32 @@ void seam_push_button(Uint32 at_ms, int type, int button)
     event.jbutton.type = event.type;
     event.jbutton.button = static_cast<Uint8>(button);
     event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    seam_push_event(at_ms, event);
+    return event;
 }
 
-void seam_push_quit(Uint32 at_ms)
+SDL_Event quit_event()
 {
     SDL_Event event;
     memset(&event, 0, sizeof event);
     event.type = SDL_QUIT;
-    seam_push_event(at_ms, event);
+    return event;
+}
+
+} // namespace
+
+void seam_push_key(Uint32 at_ms, int type, int sym, int mod)
+{
+    seam_push_event(at_ms, key_event(type, sym, mod));
+}
+
+void seam_push_button(Uint32 at_ms, int type, int button)
+{
+    seam_push_event(at_ms, button_event(type, button));
+}
+
+void seam_push_quit(Uint32 at_ms)
+{
+    seam_push_event(at_ms, quit_event());
 }
 
 size_t seam_pending_events()
@@ -157,6 +211,15 @@ long seam_surfaces_alive()
 long seam_fonts_alive()
 {
     return static_cast<long>(live_fonts.size());
+}
+
+long seam_fonts_alive_at(int points)
+{
+    long count = 0;
+    for (const auto &font : live_font_points)
+        if (font.second == points)
+            count++;
+    return count;
 }
 
 bool seam_surface_alive(const void *surface)
@@ -181,6 +244,15 @@ bool seam_serial_freed(long serial)
     return freed_serials.count(serial) == 1;
 }
 
+void seam_release_quietly(SDL_Surface *surface)
+{
+    if (surface == nullptr || unfreed_surfaces.erase(surface) == 0)
+        return;
+    live_surfaces.erase(surface);
+    live_serials.erase(surface);
+    __real_SDL_FreeSurface(surface);
+}
+
 void seam_set_local_time(int hour, int minute, int second)
 {
     seam.epoch = SEAM_DAY + hour * 3600 + minute * 60 + second - seam.now_ms / 1000;
@@ -192,8 +264,10 @@ bool seam_load_script(const char *path)
     if (file == nullptr)
         return false;
     char line[256];
+    bool in_segment = false;
     while (fgets(line, sizeof line, file) != nullptr) {
         char word[32] = "";
+        char anchor[200] = "";
         long at = 0;
         int a = 0, b = 0;
         if (sscanf(line, "epoch %ld", &at) == 1) {
@@ -204,23 +278,40 @@ bool seam_load_script(const char *path)
             seam.deadline_ms = static_cast<Uint32>(at);
             continue;
         }
+        if (sscanf(line, "after %199s", anchor) == 1) {
+            segments.push_back(Segment{anchor, {}});
+            in_segment = true;
+            continue;
+        }
         int fields = sscanf(line, "%ld %31s %d %d", &at, word, &a, &b);
         if (fields < 2)
             continue;
         Uint32 when = static_cast<Uint32>(at);
+        SDL_Event event;
         if (strcmp(word, "key") == 0)
-            seam_push_key(when, SDL_KEYDOWN, a, fields >= 4 ? b : 0);
+            event = key_event(SDL_KEYDOWN, a, fields >= 4 ? b : 0);
         else if (strcmp(word, "keyup") == 0)
-            seam_push_key(when, SDL_KEYUP, a);
+            event = key_event(SDL_KEYUP, a, 0);
         else if (strcmp(word, "button") == 0)
-            seam_push_button(when, SDL_JOYBUTTONDOWN, a);
+            event = button_event(SDL_JOYBUTTONDOWN, a);
         else if (strcmp(word, "buttonup") == 0)
-            seam_push_button(when, SDL_JOYBUTTONUP, a);
+            event = button_event(SDL_JOYBUTTONUP, a);
         else if (strcmp(word, "quit") == 0)
-            seam_push_quit(when);
+            event = quit_event();
+        else
+            continue;
+        if (in_segment)
+            segments.back().events.push_back(TimedEvent{when, event});
+        else
+            seam_push_event(when, event);
     }
     fclose(file);
     return true;
+}
+
+size_t seam_segments_waiting()
+{
+    return segments.size();
 }
 
 extern "C" {
@@ -365,6 +456,24 @@ int __wrap_execl(const char *path, const char *arg, ...)
                 seam.surfaces_made, seam.surfaces_freed, seam.surfaces_double_freed,
                 seam_surfaces_alive(), seam.fonts_opened, seam.fonts_closed, seam_fonts_alive(),
                 seam.chunks_freed, seam.music_freed);
+    if (getenv("QUOVIX_SEAM_DETAILS") != nullptr) {
+        std::string most;
+        for (const auto &size : seam.fonts_open_most_at)
+            most += " fonts_open_most@" + std::to_string(size.first) + "=" +
+                    std::to_string(size.second);
+        fprintf(stderr,
+                "seam details: flips=%ld now_ms=%lu deadline_ms=%lu events_left=%lu "
+                "segments_left=%lu fonts_open_most=%ld%s\n",
+                seam.flips, static_cast<unsigned long>(seam.now_ms),
+                static_cast<unsigned long>(seam.deadline_ms),
+                static_cast<unsigned long>(seam_pending_events()),
+                static_cast<unsigned long>(seam_segments_waiting()), seam.fonts_open_most,
+                most.c_str());
+        std::string loads;
+        for (const auto &load : seam.loads)
+            loads += " " + load.first + "=" + std::to_string(load.second);
+        fprintf(stderr, "seam loads:%s\n", loads.c_str());
+    }
     fprintf(stderr, "exit trace: %s\n", exit_trace.c_str());
     errno = ENOENT;
     return -1;
@@ -382,9 +491,26 @@ SDL_Surface *__wrap_SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, 
     return made(__real_SDL_CreateRGBSurface(flags, w, h, depth, r, g, b, a));
 }
 
+// The files opened as streams by the game's own calls (the BMP pictures and
+// the WAV sounds) and the music: noted as loads, passed on unchanged.
+SDL_RWops *__real_SDL_RWFromFile(const char *file, const char *mode);
+SDL_RWops *__wrap_SDL_RWFromFile(const char *file, const char *mode)
+{
+    note_load(file != nullptr ? file : "");
+    return __real_SDL_RWFromFile(file, mode);
+}
+
+Mix_Music *__real_Mix_LoadMUS(const char *file);
+Mix_Music *__wrap_Mix_LoadMUS(const char *file)
+{
+    note_load(file != nullptr ? file : "");
+    return __real_Mix_LoadMUS(file);
+}
+
 SDL_Surface *__real_IMG_Load(const char *file);
 SDL_Surface *__wrap_IMG_Load(const char *file)
 {
+    note_load(file != nullptr ? file : "");
     return made(__real_IMG_Load(file));
 }
 
@@ -414,9 +540,12 @@ void __wrap_SDL_FreeSurface(SDL_Surface *surface)
     auto it = live_surfaces.find(surface);
     if (it != live_surfaces.end()) {
         live_surfaces.erase(it);
+        unfreed_surfaces.erase(surface);
         freed_serials.insert(live_serials[surface]);
         live_serials.erase(surface);
         seam.surfaces_freed++;
+    } else if (unfreed_surfaces.erase(surface) == 1) {
+        // made before the last seam_reset: not this test's to count
     } else if (surface != SDL_GetVideoSurface()) {
         // Not made by the game's calls, or freed already: never hand it on.
         seam.surfaces_double_freed++;
@@ -428,12 +557,18 @@ void __wrap_SDL_FreeSurface(SDL_Surface *surface)
 TTF_Font *__real_TTF_OpenFont(const char *file, int points);
 TTF_Font *__wrap_TTF_OpenFont(const char *file, int points)
 {
+    note_load(std::string(file != nullptr ? file : "") + "@" + std::to_string(points));
     TTF_Font *font = __real_TTF_OpenFont(file, points);
     if (font != nullptr) {
         seam.fonts_opened++;
         live_fonts.insert(font);
+        live_font_points[font] = points;
         if (static_cast<long>(live_fonts.size()) > seam.fonts_open_most)
             seam.fonts_open_most = static_cast<long>(live_fonts.size());
+        long at_size = seam_fonts_alive_at(points);
+        long &most = seam.fonts_open_most_at[points];
+        if (at_size > most)
+            most = at_size;
     }
     return font;
 }
@@ -444,6 +579,7 @@ void __wrap_TTF_CloseFont(TTF_Font *font)
     seam.media_calls.emplace_back("TTF_CloseFont", font);
     if (live_fonts.erase(font) == 1)
         seam.fonts_closed++;
+    live_font_points.erase(font);
     __real_TTF_CloseFont(font);
 }
 

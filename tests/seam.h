@@ -58,6 +58,13 @@ struct SeamState {
     // "Mix_HaltChannel(-1)", "Mix_FreeMusic", "Mix_FreeChunk",
     // "TTF_CloseFont") and the handle it was given (null for none).
     std::vector<std::pair<std::string, const void *>> media_calls;
+
+    // The most fonts open at once at each point size.
+    std::map<int, long> fonts_open_most_at;
+    // How often each file was asked for, successful or not: pictures read
+    // with IMG_Load, files opened as streams (SDL_RWFromFile: BMP pictures,
+    // WAV sounds) and the music by their name, fonts as "NAME@POINTS".
+    std::map<std::string, long> loads;
 };
 
 extern SeamState seam;
@@ -70,6 +77,8 @@ void seam_push_quit(Uint32 at_ms);
 size_t seam_pending_events();
 long seam_surfaces_alive();
 long seam_fonts_alive();
+// The fonts open now at this point size.
+long seam_fonts_alive_at(int points);
 // Whether this surface, made by the game's calls, has not been freed yet.
 bool seam_surface_alive(const void *surface);
 // Counts a surface made before the last seam_reset (one the records still
@@ -82,6 +91,9 @@ void seam_adopt_surface(const void *surface);
 long seam_surface_serial(const void *surface);
 // Whether the surface with this serial number has been freed.
 bool seam_serial_freed(long serial);
+// Frees a surface the game made and has not freed yet, leaving every count
+// alone (for the tests' own tidying up); anything else is left untouched.
+void seam_release_quietly(SDL_Surface *surface);
 
 // Sets the fake clock so that the local time (TZ is set by the tests) reads
 // hour:minute:second on the given day.
@@ -90,13 +102,23 @@ void seam_set_local_time(int hour, int minute, int second);
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
 // "AT_MS buttonup N", "AT_MS quit"; "epoch SECONDS"; "deadline MS".
+// A line "after NAME" starts a segment: the times of the events below it, up
+// to the next "after" line, count from the moment the game next asks for a
+// file whose name ends with NAME ("intro.jpg", "death.jpg", and fonts as
+// "digifaw.ttf@28"), looked for only once the segment before it has been
+// placed. Events above the first "after" line keep their times as written.
 bool seam_load_script(const char *path);
+// The script segments whose load has not come yet.
+size_t seam_segments_waiting();
 
 // With QUOVIX_SEAM_REPORT set in the environment, the exit trace line is
 // preceded by one line of the ownership counters, for whole-program runs:
 // "seam report: surfaces_made=N surfaces_freed=N surfaces_double_freed=N
 // surfaces_alive=N fonts_opened=N fonts_closed=N fonts_alive=N chunks_freed=N
-// music_freed=N".
+// music_freed=N". With QUOVIX_SEAM_DETAILS set as well, two more lines
+// follow it: "seam details: flips=N now_ms=N deadline_ms=N events_left=N
+// segments_left=N fonts_open_most=N fonts_open_most@POINTS=N ..." and
+// "seam loads: NAME=COUNT ..." (see SeamState::loads).
 
 
 #endif

@@ -495,6 +495,19 @@ TEST_F(ChooserTest, ConvertedPreviewsShowTheSamePixelsAsThePreviewsAsRead)
     }
 }
 
+// Converted once, when they are read: the chooser makes the six previews as
+// read and their converted copies, then only the seven texts of each frame.
+TEST_F(ChooserTest, PreviewsAreConvertedOnceNotOnEveryFrame)
+{
+    Game &game = started_game().game;
+    push_batches({{{BUTTON, BUTTON_START}}});
+    long surfaces = seam_surfaces_alive();
+    ASSERT_EQ(select_skin(&game), 1);
+    ASSERT_GT(seam.flips, 10);
+    EXPECT_EQ(seam.surfaces_made - 7 * seam.flips, 12);
+    EXPECT_EQ(seam_surfaces_alive(), surfaces);
+}
+
 // ------------------------------------------------------------ bad input
 
 TEST_F(ChooserTest, UnreadableFontQuitsWithStatusOneBeforeLoadingAnything)

@@ -12,6 +12,8 @@
 
 namespace {
 
+class HelperTest : public SeamTest {};
+
 constexpr const char *EXIT_TRACE =
     "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
     "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
@@ -185,7 +187,7 @@ TEST(RandomDraw, FollowsTheSeed)
         EXPECT_EQ(get_random_nb(0, 200), n);
 }
 
-TEST_F(SeamTest, LocalTimeFollowsTheClock)
+TEST_F(HelperTest, LocalTimeFollowsTheClock)
 {
     struct Case {
         int hour, minute, second;
@@ -213,7 +215,26 @@ TEST_F(SeamTest, LocalTimeFollowsTheClock)
     }
 }
 
-TEST_F(SeamTest, LocalTimeIsTheLibrarysOwnStorage)
+// The time is the local one, not the universal one: three hours east of it.
+TEST_F(HelperTest, LocalTimeFollowsTheTimeZone)
+{
+    const char *zone = getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    setenv("TZ", "QVX-3", 1);
+    tzset();
+    seam_set_local_time(22, 15, 0); // in universal time, as the seam counts
+    struct tm *now = get_time();
+    int hour = now->tm_hour, minute = now->tm_min;
+    if (zone != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(hour, 1);
+    EXPECT_EQ(minute, 15);
+}
+
+TEST_F(HelperTest, LocalTimeIsTheLibrarysOwnStorage)
 {
     seam_set_local_time(10, 20, 30);
     struct tm *first = get_time();
@@ -247,7 +268,7 @@ SDL_Surface *numbered_picture(int w, int h)
 
 } // namespace
 
-TEST_F(SeamTest, BlitPlacesThePictureAndClipsItToTheScreen)
+TEST_F(HelperTest, BlitPlacesThePictureAndClipsItToTheScreen)
 {
     struct Case {
         int x, y;
@@ -297,7 +318,7 @@ TEST_F(SeamTest, BlitPlacesThePictureAndClipsItToTheScreen)
     SDL_FreeSurface(picture);
 }
 
-TEST_F(SeamTest, AFailedBlitEndsTheProgramSilently)
+TEST_F(HelperTest, AFailedBlitEndsTheProgramSilently)
 {
     Records &r = started_game();
     SDL_Surface *picture = numbered_picture(4, 4);
@@ -346,7 +367,7 @@ BmpHeader read_bmp(const char *file)
 
 // Each BMP the game loads comes back exactly as the file holds it: its own
 // size and depth, every pixel's colour as written, and no colour key yet.
-TEST_F(SeamTest, BmpLoadKeepsTheFilesOwnFormat)
+TEST_F(HelperTest, BmpLoadKeepsTheFilesOwnFormat)
 {
     for (const char *file : {"./medias/ball.bmp", "./medias/glam_ball.bmp",
                              "./medias/pink_ball.bmp", "./medias/future_ball.bmp",
@@ -386,7 +407,7 @@ TEST_F(SeamTest, BmpLoadKeepsTheFilesOwnFormat)
     }
 }
 
-TEST_F(SeamTest, BmpLoadGivesNullForWhatIsNoBmp)
+TEST_F(HelperTest, BmpLoadGivesNullForWhatIsNoBmp)
 {
     for (const char *file : {"./medias/no_such_picture.bmp", "./medias/intro.jpg",
                              "./medias/beep1.wav", "./medias", ""}) {
@@ -396,7 +417,7 @@ TEST_F(SeamTest, BmpLoadGivesNullForWhatIsNoBmp)
     EXPECT_EQ(seam_surfaces_alive(), 0);
 }
 
-TEST_F(SeamTest, BmpLoadReportsNothingForAMissingFile)
+TEST_F(HelperTest, BmpLoadReportsNothingForAMissingFile)
 {
     auto load_missing = [] {
         SDL_Surface *picture = load_image("./medias/no_such_picture.bmp");

@@ -239,6 +239,8 @@ TEST_P(TitleSlide, HoldsHalfASecondThenRisesFivePixelsEverySecondFrame)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->w, c.w);
     EXPECT_EQ(title->h, c.h);
+    EXPECT_EQ(title->format->BitsPerPixel, game.screen->format->BitsPerPixel)
+        << "the title picture is not in the screen's format";
     EXPECT_EQ(seam_pending_events(), 3u) << "the slide read events";
 
     const int x = 160 - c.w / 2;
@@ -542,6 +544,21 @@ TEST_F(MenuTest, ConvertedTitleShowsTheSamePixelsAsTheTitleAsRead)
     }
     SDL_FreeSurface(as_read);
     SDL_FreeSurface(converted);
+}
+
+// Converted once, when it is read: the menu makes the title picture as read
+// and its converted copy, then only the five texts of each frame.
+TEST_F(MenuTest, TitleIsConvertedOnceNotOnEveryFrame)
+{
+    Game &game = started_game().game;
+    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
+    long surfaces = seam_surfaces_alive();
+    menu(&game);
+    const long slide_frames = 27;
+    long menu_frames = seam.flips - slide_frames;
+    ASSERT_GT(menu_frames, 10);
+    EXPECT_EQ(seam.surfaces_made - 5 * menu_frames, 2);
+    EXPECT_EQ(seam_surfaces_alive(), surfaces);
 }
 
 // ------------------------------------------------------------ bad input

@@ -22,8 +22,9 @@ struct GameRun {
 };
 
 // Runs the scripted game with this script and an optional extra variable in
-// its environment, and collects what it writes to standard error.
-GameRun run_game(const std::string &script, const char *extra_env = nullptr)
+// its environment, and collects what it writes to standard error; with
+// `report`, the seam's ownership counters come just before the exit trace.
+GameRun run_game(const std::string &script, bool report, const char *extra_env = nullptr)
 {
     GameRun run;
     const char *program = getenv("QUOVIX_SCRIPTED");
@@ -47,7 +48,10 @@ GameRun run_game(const std::string &script, const char *extra_env = nullptr)
     pid_t child = fork();
     if (child == 0) {
         setenv("QUOVIX_SEAM_SCRIPT", path, 1);
-        setenv("QUOVIX_SEAM_REPORT", "1", 1);
+        if (report)
+            setenv("QUOVIX_SEAM_REPORT", "1", 1);
+        else
+            unsetenv("QUOVIX_SEAM_REPORT");
         if (extra_env != nullptr)
             putenv(const_cast<char *>(extra_env));
         dup2(pipe_fds[1], 2);
@@ -128,7 +132,7 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        GameRun run = run_game(std::string("deadline 60000\n") + c.script);
+        GameRun run = run_game(std::string("deadline 60000\n") + c.script, true);
         EXPECT_EQ(run.status, 0);
         const std::string report =
             "^seam report: surfaces_made=[0-9]+ surfaces_freed=[0-9]+ "
@@ -142,7 +146,7 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
 
 TEST(WholeRun, AFailedStartUpEndsWithStatusOne)
 {
-    GameRun run = run_game("1500 quit\n", "SDL_VIDEODRIVER=no_such_video_driver");
+    GameRun run = run_game("1500 quit\n", false, "SDL_VIDEODRIVER=no_such_video_driver");
     EXPECT_EQ(run.status, 1);
     const std::string expected = "^Couldn't initialize SDL: [^\n]+\n" + EXIT_TRACE + "$";
     EXPECT_TRUE(std::regex_search(run.errors, std::regex(expected))) << run.errors;

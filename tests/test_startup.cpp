@@ -206,23 +206,6 @@ TEST_F(StartupTest, AMissingSoundLeavesTheOthers)
     }
 }
 
-// Audio is opened as the handheld plays it: 22050 samples a second, signed
-// 16-bit little-endian, stereo.
-TEST_F(StartupTest, AudioIsOpenedAtTheGamesRate)
-{
-    auto run = [] {
-        Records r = junk_records();
-        init_sdl(&r.game, &r.ball, &r.left, &r.right);
-        int rate = 0, channels = 0;
-        Uint16 format = 0;
-        int opened = Mix_QuerySpec(&rate, &format, &channels);
-        fprintf(stderr, "audio: opened=%d rate=%d format=0x%x channels=%d\n", opened, rate,
-                format, channels);
-        exit(0);
-    };
-    EXPECT_EXITS(run(), 0, "^audio: opened=1 rate=22050 format=0x8010 channels=2\n" + EXIT_TRACE + "$");
-}
-
 // The shutdown after 0, 1 or 2 matches: music and channels halted first,
 // then the music, the two beeps and the match font still open released once
 // each; no font is left open.

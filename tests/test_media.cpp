@@ -1,0 +1,203 @@
+// Every media file the game reads, opened with the loader the game uses for
+// it, and the sizes and colours the screens rely on.
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+class MediaTest : public SeamTest {};
+
+enum class Kind { Jpeg, Bmp, Font, Music, Sound };
+
+// What a picture has to be for the screen that shows it.
+enum class Role {
+    None,
+    Background,   // fills the screen
+    Title,        // slides up from the middle: shorter than the screen
+    Preview,      // in the skin chooser, above its list at y = 110
+    OverlayLogo,  // drawn at (124, 140)
+    OverlayHeart, // drawn at (194, 79)
+    GameOver,     // drawn at (320 - width, 0)
+    Ball,         // cyan ground, made transparent
+    Pause,        // mid-grey ground, made transparent
+};
+
+struct MediaFile {
+    const char *file;
+    Kind kind;
+    Role role;
+};
+
+constexpr MediaFile media[] = {
+    {"./medias/music.mp3", Kind::Music, Role::None},
+    {"./medias/beep1.wav", Kind::Sound, Role::None},
+    {"./medias/beep2.wav", Kind::Sound, Role::None},
+    {"./medias/digifaw.ttf", Kind::Font, Role::None},
+    {"./medias/intro.jpg", Kind::Jpeg, Role::Title},
+    {"./medias/skin_1.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/skin_2.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/skin_3.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/skin_4.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/skin_5.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/skin_6.jpg", Kind::Jpeg, Role::Preview},
+    {"./medias/base.jpg", Kind::Jpeg, Role::Background},
+    {"./medias/logo.jpg", Kind::Jpeg, Role::Background},
+    {"./medias/glam.jpg", Kind::Jpeg, Role::Background},
+    {"./medias/pink.jpg", Kind::Jpeg, Role::Background},
+    {"./medias/future.jpg", Kind::Jpeg, Role::Background},
+    {"./medias/logo_i.jpg", Kind::Jpeg, Role::OverlayLogo},
+    {"./medias/glam_tezz.jpg", Kind::Jpeg, Role::OverlayHeart},
+    {"./medias/ball.bmp", Kind::Bmp, Role::Ball},
+    {"./medias/glam_ball.bmp", Kind::Bmp, Role::Ball},
+    {"./medias/pink_ball.bmp", Kind::Bmp, Role::Ball},
+    {"./medias/future_ball.bmp", Kind::Bmp, Role::Ball},
+    {"./medias/pause.bmp", Kind::Bmp, Role::Pause},
+    {"./medias/pause_time.bmp", Kind::Bmp, Role::Pause},
+    {"./medias/death.jpg", Kind::Jpeg, Role::GameOver},
+};
+
+Rgb pixel_rgb(SDL_Surface *picture, int x, int y)
+{
+    SDL_LockSurface(picture);
+    const Uint8 *p = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch +
+                     x * picture->format->BytesPerPixel;
+    Uint32 value = 0;
+    switch (picture->format->BytesPerPixel) {
+    case 1: value = *p; break;
+    case 2: value = *reinterpret_cast<const Uint16 *>(p); break;
+    case 3: value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
+    default: value = *reinterpret_cast<const Uint32 *>(p); break;
+    }
+    SDL_UnlockSurface(picture);
+    Uint8 r, g, b;
+    SDL_GetRGB(value, picture->format, &r, &g, &b);
+    return Rgb{r, g, b};
+}
+
+void expect_corners(SDL_Surface *picture, Rgb colour)
+{
+    const int right = picture->w - 1, bottom = picture->h - 1;
+    EXPECT_EQ(pixel_rgb(picture, 0, 0), colour) << "top left";
+    EXPECT_EQ(pixel_rgb(picture, right, 0), colour) << "top right";
+    EXPECT_EQ(pixel_rgb(picture, 0, bottom), colour) << "bottom left";
+    EXPECT_EQ(pixel_rgb(picture, right, bottom), colour) << "bottom right";
+}
+
+void expect_inside_screen_at(SDL_Surface *picture, int x, int y)
+{
+    EXPECT_LE(x + picture->w, SCREEN_W);
+    EXPECT_LE(y + picture->h, SCREEN_H);
+}
+
+void check_picture(SDL_Surface *picture, Role role)
+{
+    EXPECT_GT(picture->w, 0);
+    EXPECT_GT(picture->h, 0);
+    switch (role) {
+    case Role::Background:
+        EXPECT_EQ(picture->w, SCREEN_W);
+        EXPECT_EQ(picture->h, SCREEN_H);
+        break;
+    case Role::Title:
+        EXPECT_LT(picture->h, SCREEN_H);
+        EXPECT_LE(picture->w, SCREEN_W);
+        break;
+    case Role::Preview:
+        EXPECT_LE(picture->h, 80);
+        EXPECT_LE(picture->w, SCREEN_W);
+        break;
+    case Role::OverlayLogo:
+        expect_inside_screen_at(picture, 124, 140);
+        break;
+    case Role::OverlayHeart:
+        expect_inside_screen_at(picture, 194, 79);
+        break;
+    case Role::GameOver:
+        expect_inside_screen_at(picture, 0, 0);
+        break;
+    case Role::Ball:
+        expect_corners(picture, Rgb{0, 255, 255});
+        EXPECT_LE(picture->h, SCREEN_H);
+        break;
+    case Role::Pause:
+        expect_corners(picture, Rgb{128, 128, 128});
+        expect_inside_screen_at(picture, 0, 0);
+        break;
+    case Role::None:
+        break;
+    }
+}
+
+void check_font(const char *file)
+{
+    for (int points : {SMALL_FONT_PT, MATCH_FONT_PT}) {
+        SCOPED_TRACE(::testing::Message() << points << " points");
+        TTF_Font *font = TTF_OpenFont(file, points);
+        ASSERT_NE(font, nullptr) << TTF_GetError();
+        for (const char *text : {"Game over", "07", "1 player", "Select a skin"}) {
+            SCOPED_TRACE(text);
+            SDL_Surface *rendered = TTF_RenderText_Solid(font, text, SDL_Color{255, 255, 255, 0});
+            ASSERT_NE(rendered, nullptr) << TTF_GetError();
+            EXPECT_FALSE(ink_box(rendered).empty()) << "nothing drawn";
+            EXPECT_LE(rendered->w, SCREEN_W);
+            SDL_FreeSurface(rendered);
+        }
+        TTF_CloseFont(font);
+    }
+}
+
+} // namespace
+
+// Start-up opened audio output as the handheld plays it: 22050 samples a
+// second, signed 16-bit little-endian, stereo.
+TEST_F(MediaTest, AudioIsOpenForTheSounds)
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1) << "audio output is not open";
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(format, AUDIO_S16LSB);
+    EXPECT_EQ(channels, 2);
+}
+
+TEST_F(MediaTest, EveryFileLoadsWithTheGamesLoader)
+{
+    ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1) << "audio output is not open";
+    for (const MediaFile &m : media) {
+        SCOPED_TRACE(m.file);
+        switch (m.kind) {
+        case Kind::Jpeg: {
+            SDL_Surface *picture = IMG_Load(m.file);
+            ASSERT_NE(picture, nullptr) << IMG_GetError();
+            check_picture(picture, m.role);
+            SDL_FreeSurface(picture);
+            break;
+        }
+        case Kind::Bmp: {
+            SDL_Surface *picture = SDL_LoadBMP(m.file);
+            ASSERT_NE(picture, nullptr) << SDL_GetError();
+            check_picture(picture, m.role);
+            SDL_FreeSurface(picture);
+            break;
+        }
+        case Kind::Font:
+            check_font(m.file);
+            break;
+        case Kind::Music: {
+            Mix_Music *music = Mix_LoadMUS(m.file);
+            ASSERT_NE(music, nullptr) << Mix_GetError();
+            Mix_FreeMusic(music);
+            break;
+        }
+        case Kind::Sound: {
+            Mix_Chunk *sound = Mix_LoadWAV(m.file);
+            ASSERT_NE(sound, nullptr) << Mix_GetError();
+            EXPECT_GT(sound->alen, 0u);
+            Mix_FreeChunk(sound);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(seam_surfaces_alive(), 0);
+}
