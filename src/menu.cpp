@@ -50,7 +50,11 @@ int menu_move_logo(Game *game, SDL_Surface **title)
 
 // Once a quit request has come in a batch, later presses in it still beep
 // but no longer move the cursor: the quit is not to be lost to the wrap.
-static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing)
+// The request itself is remembered apart from the cursor, so that moves
+// alone never make a quit, even when a batch of them reaches the cursor
+// value that stands for one.
+static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing,
+                              bool *quit_requested)
 {
     int code;
     if (event->type == SDL_KEYDOWN)
@@ -58,12 +62,14 @@ static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing
     else if (event->type == SDL_JOYBUTTONDOWN)
         code = event->jbutton.button;
     else {
-        if (event->type == SDL_QUIT)
+        if (event->type == SDL_QUIT) {
             game->mode = MODE_QUIT_PENDING;
+            *quit_requested = true;
+        }
         return;
     }
 
-    if (game->mode != MODE_QUIT_PENDING) {
+    if (!*quit_requested) {
         if (code == BUTTON_UP)
             game->mode--;
         if (code == BUTTON_DOWN)
@@ -91,12 +97,13 @@ void menu(Game *game)
     Uint32 last_frame = 0;
     Uint32 now;
     bool choosing = true;
+    bool quit_requested = false;
     game->mode = MODE_ONE_PLAYER;
     while (choosing) {
         SDL_Event event;
         while (poll_event(&event))
-            handle_menu_event(&event, game, &choosing);
-        if (game->mode == MODE_QUIT_PENDING) {
+            handle_menu_event(&event, game, &choosing, &quit_requested);
+        if (quit_requested) {
             game->mode = MODE_QUIT;
             break;
         }

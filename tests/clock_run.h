@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -54,6 +55,7 @@ struct ClockFigures {
     long wrong_points = 0;    // a score change that is not one point of the clock
     long returns = 0;
     long returns_untouched = 0; // returned by a racket the ball did not touch
+    long widest_gap = 0;        // rows between such a ball and its racket
 
     int end_hour = -1, end_minute = -1;        // the scores at the end
     int local_end_hour = -1, local_end_minute = -1;
@@ -145,10 +147,10 @@ inline bool score_line_shown(SDL_Surface *screen, const std::vector<Uint16> &lin
 } // namespace clock_run
 
 // Runs a Clock-mode match from the local time hour:minute:second for
-// run_ms of simulated time, with the given skin, and returns what it saw.
-// The match ends by the seam's deadline (a quit request).
+// run_ms of simulated time, with the given skin and random seed, and returns
+// what it saw. The match ends by the seam's deadline (a quit request).
 inline ClockFigures run_clock(int hour, int minute, int second, Uint32 run_ms,
-                              int skin = SKIN_BASIC)
+                              int skin = SKIN_BASIC, unsigned seed = 1)
 {
     using namespace clock_run;
     ClockFigures f;
@@ -252,8 +254,12 @@ inline ClockFigures run_clock(int hour, int minute, int second, Uint32 run_ms,
         if (!first && r.game.hits == prev_hits + 1) {
             f.returns++;
             const Racket &back = r.ball.dir_x == 1 ? r.left : r.right;
-            if (r.ball.y + r.ball.image->h < back.y || r.ball.y > back.y + back.image->h)
+            const long gap = std::max(back.y - (r.ball.y + r.ball.image->h),
+                                      r.ball.y - (back.y + back.image->h));
+            if (gap > 0) {
                 f.returns_untouched++;
+                f.widest_gap = std::max(f.widest_gap, gap);
+            }
         }
 
         // The seconds since the last frame: those that began with no new
@@ -282,6 +288,7 @@ inline ClockFigures run_clock(int hour, int minute, int second, Uint32 run_ms,
 
     r.game.mode = MODE_CLOCK;
     r.game.skin = skin;
+    srand(seed);
     const auto began = std::chrono::steady_clock::now();
     launch_game(&r.game, &r.ball, &r.left, &r.right);
     f.real_seconds =
@@ -317,7 +324,8 @@ inline std::string describe(const ClockFigures &f)
         << "minute turns " << f.minute_turns << ", misses " << f.misses << " (left "
         << f.left_misses << ", right " << f.right_misses << "), unordered "
         << f.unordered_misses << ", wrong points " << f.wrong_points << "; returns "
-        << f.returns << ", " << f.returns_untouched << " of them untouched\n"
+        << f.returns << ", " << f.returns_untouched << " of them untouched (gap up to "
+        << f.widest_gap << " rows)\n"
         << "end: scores " << f.end_hour << ":" << f.end_minute << ", local "
         << f.local_end_hour << ":" << f.local_end_minute;
     out.precision(2);

@@ -391,6 +391,16 @@ protected:
 
     std::mt19937 &records_rng() { return records_rng_; }
 
+    // What the match loop releases at its end, for a match that was set up
+    // but never played through it.
+    static void release_match_pictures(Records &r)
+    {
+        SDL_FreeSurface(r.game.background);
+        r.game.background = nullptr;
+        SDL_FreeSurface(r.game.overlay);
+        r.game.overlay = nullptr;
+    }
+
     std::string name_;
     std::uint32_t seed_ = 0;
     std::unique_ptr<EventStream> stream_;
@@ -638,6 +648,7 @@ TEST_P(PauseFuzz, LeavesTheMatchAsItStood)
             broken("the clock-setting picture outlived the pause");
         expect_released(surfaces, fonts);
     }
+    release_match_pictures(r);
     summary(endings);
     EXPECT_GT(endings["resumed"], 0);
     EXPECT_GT(endings["to_menu"], 0);
@@ -678,6 +689,7 @@ TEST_F(Fuzz, GameOverScreenWaitsForStartOrQuit)
         endings[outcome == 0 ? "flash" : mode_name(r.game.mode)]++;
         expect_released(surfaces, fonts);
     }
+    release_match_pictures(r);
     summary(endings);
     EXPECT_GT(endings["menu"], 0) << "Start never ended an end screen";
     EXPECT_GT(endings["quit"], 0) << "a quit request never ended an end screen";

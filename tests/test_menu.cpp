@@ -95,6 +95,10 @@ int presses(const Batch &batch)
 // Batches well after the title slide of the real title picture, each far
 // enough from the next to be read on a turn of its own.
 constexpr Uint32 FIRST_BATCH_MS = 3000;
+
+// The real title picture is 120 rows high: it starts at y = 60 and is shown
+// there once before the hold, then twice at each of 60, 55, ..., 0.
+constexpr size_t REAL_SLIDE_FRAMES = 1 + 2 * 13;
 constexpr Uint32 BATCH_STEP_MS = 100;
 
 void push_batches(const std::vector<Batch> &batches)
@@ -347,6 +351,13 @@ const MenuCase menu_cases[] = {
      MODE_ONE_PLAYER, 3},
     {"TwoUpsOnTheFirstEntryInOneBatchLandOnQuit", {{{BUTTON, 0}, {KEY, 0}}, {{BUTTON, 4}},
       {{BUTTON, 8}}}, MODE_ONE_PLAYER, 3},
+    // Nine moves down in one batch take the cursor to the value a quit request
+    // stands for in the batch; the wrap must still treat them as moves.
+    {"NineDownsInOneBatchAreMovesNotAQuit",
+     {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4},
+       {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}},
+      {{BUTTON, 4}}, {{BUTTON, 8}}},
+     MODE_CLOCK, 3},
     {"SelectionThenMoveChoosesTheEntryUnderTheCursorAfterTheBatch",
      {{{BUTTON, 14}, {BUTTON, 4}}}, MODE_CLOCK, 1},
     {"MoveSelectMoveInOneBatch", {{{BUTTON, 4}, {KEY, 8}, {KEY, 4}}}, MODE_TWO_PLAYERS, 1},
@@ -432,8 +443,8 @@ TEST_F(MenuTest, CursorStartsOnTheFirstEntryAtEveryEntry)
     Frame expected = menu_as_laid_out(title, -5, 0, font_);
     SDL_FreeSurface(title);
     int menu_frames = 0;
-    for (size_t i = 27; i < shown.size(); i++, menu_frames++)
-        EXPECT_TRUE(same_frame(shown[i].frame, expected)) << "menu frame " << i - 27;
+    for (size_t i = REAL_SLIDE_FRAMES; i < shown.size(); i++, menu_frames++)
+        EXPECT_TRUE(same_frame(shown[i].frame, expected)) << "menu frame " << menu_frames;
     EXPECT_GT(menu_frames, 0);
 }
 
@@ -514,10 +525,9 @@ TEST_F(MenuTest, IdleMenuFramesComeEvery21Ms)
     std::vector<Shown> shown;
     keep_shown(&shown);
     menu(&game);
-    // 27 frames of the slide; the menu's from then on.
-    ASSERT_GT(shown.size(), 40u);
-    for (size_t i = 28; i < shown.size(); i++)
-        EXPECT_EQ(shown[i].at - shown[i - 1].at, 21u) << "menu frame " << i - 27;
+    ASSERT_GT(shown.size(), REAL_SLIDE_FRAMES + 10);
+    for (size_t i = REAL_SLIDE_FRAMES + 1; i < shown.size(); i++)
+        EXPECT_EQ(shown[i].at - shown[i - 1].at, 21u) << "menu frame " << i - REAL_SLIDE_FRAMES;
 }
 
 // The title picture is converted to the screen's format when it is read;
@@ -554,8 +564,7 @@ TEST_F(MenuTest, TitleIsConvertedOnceNotOnEveryFrame)
     seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
     long surfaces = seam_surfaces_alive();
     menu(&game);
-    const long slide_frames = 27;
-    long menu_frames = seam.flips - slide_frames;
+    long menu_frames = seam.flips - static_cast<long>(REAL_SLIDE_FRAMES);
     ASSERT_GT(menu_frames, 10);
     EXPECT_EQ(seam.surfaces_made - 5 * menu_frames, 2);
     EXPECT_EQ(seam_surfaces_alive(), surfaces);
@@ -587,7 +596,7 @@ TEST_F(MenuTest, UnreadableMenuFontQuitsWithStatusOneAfterReleasingTheTitle)
     EXPECT_EQ(seam_surfaces_alive(), surfaces) << "the title picture was not released";
     EXPECT_EQ(seam.surfaces_double_freed, 0);
     EXPECT_EQ(seam_fonts_alive(), fonts);
-    EXPECT_EQ(seam.flips, 27) << "only the slide may be shown";
+    EXPECT_EQ(seam.flips, static_cast<long>(REAL_SLIDE_FRAMES)) << "only the slide may be shown";
     EXPECT_EQ(seam_pending_events(), 1u) << "the menu read events without its font";
 }
 

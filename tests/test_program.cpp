@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -23,7 +25,8 @@ struct GameRun {
 
 // Runs the scripted game with this script and an optional extra variable in
 // its environment, and collects what it writes to standard error; with
-// `report`, the seam's ownership counters come just before the exit trace.
+// `report`, the seam's counters and its list of files read come just before
+// the exit trace.
 GameRun run_game(const std::string &script, bool report, const char *extra_env = nullptr)
 {
     GameRun run;
@@ -48,10 +51,13 @@ GameRun run_game(const std::string &script, bool report, const char *extra_env =
     pid_t child = fork();
     if (child == 0) {
         setenv("QUOVIX_SEAM_SCRIPT", path, 1);
-        if (report)
+        if (report) {
             setenv("QUOVIX_SEAM_REPORT", "1", 1);
-        else
+            setenv("QUOVIX_SEAM_DETAILS", "1", 1);
+        } else {
             unsetenv("QUOVIX_SEAM_REPORT");
+            unsetenv("QUOVIX_SEAM_DETAILS");
+        }
         if (extra_env != nullptr)
             putenv(const_cast<char *>(extra_env));
         dup2(pipe_fds[1], 2);
@@ -87,24 +93,48 @@ size_t count_of(const std::string &text, const std::string &part)
 
 } // namespace
 
+// How often the run asked for each file, from the seam's "seam loads:" line.
+std::map<std::string, long> loads_of(const std::string &errors)
+{
+    std::map<std::string, long> loads;
+    size_t at = errors.find("seam loads:");
+    if (at == std::string::npos)
+        return loads;
+    std::istringstream line(errors.substr(at + 11, errors.find('\n', at) - at - 11));
+    std::string entry;
+    while (line >> entry) {
+        size_t equals = entry.rfind('=');
+        if (equals != std::string::npos)
+            loads[entry.substr(0, equals)] = std::stol(entry.substr(equals + 1));
+    }
+    return loads;
+}
+
 // Each run ends with status 0, having released everything it made (no
 // picture left, none released twice, no font left open, the music and both
-// beeps released), and then runs the exit handler once, last.
+// beeps released), and then runs the exit handler once, last. Which screens
+// it went through shows in the files it read: the title picture at every
+// entry into the main menu, the previews at every entry into the chooser,
+// a skin's background and the 28-point font at every match, the pause
+// picture at every pause.
 TEST(WholeRun, EveryRoadOutEndsInOrder)
 {
     struct Case {
         const char *name;
         const char *script;
-        int fonts_opened; // each menu, chooser and match opens one
+        const char *loads; // files of ./medias/ and how often; the others counted 0
     };
     const Case cases[] = {
-        {"a quit request at the main menu", "1500 quit\n", 1},
-        {"a quit request while the title slides", "200 quit\n", 1},
+        {"a quit request at the main menu", "1500 quit\n", "intro.jpg=1"},
+        {"a quit request while the title slides", "200 quit\n", "intro.jpg=1"},
+        {"Quit chosen in the main menu", "1500 button 0\n1600 button 14\n", "intro.jpg=1"},
+        {"a quit request in the chooser", "1500 button 8\n2000 quit\n",
+         "intro.jpg=1 skin_1.jpg=1"},
         {"one match, then a quit request in it",
          "1500 button 8\n"   // 1 player
          "2000 button 8\n"   // Basic
          "4000 quit\n",
-         3},
+         "intro.jpg=1 skin_1.jpg=1 base.jpg=1 digifaw.ttf@28=1"},
         {"a match left through the pause screen, then a second match",
          "1500 button 8\n"   // 1 player
          "2000 button 8\n"   // Basic
@@ -115,8 +145,9 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
          "5500 button 4\n"   // Extended
          "5600 button 8\n"
          "7000 quit\n",
-         6},
-        {"Ctrl and c in a match go back to the chooser, then a match in the same mode",
+         "intro.jpg=2 skin_1.jpg=2 base.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 "
+         "digifaw.ttf@28=2"},
+        {"Ctrl and c in a match go back to the chooser, not to the main menu",
          "1500 button 4\n"   // Clock
          "1600 button 4\n"   // 2 players
          "1700 button 8\n"
@@ -126,21 +157,35 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
          "3000 key 99 64\n"  // Ctrl and c
          "3500 button 8\n"   // Basic
          "5000 quit\n",
-         5},
-        {"a quit request in the chooser", "1500 button 8\n2000 quit\n", 2},
-        {"Quit chosen in the main menu", "1500 button 0\n1600 button 14\n", 1},
+         "intro.jpg=1 skin_1.jpg=2 glam.jpg=1 glam_tezz.jpg=1 base.jpg=1 digifaw.ttf@28=2"},
     };
+    const char *counted[] = {"intro.jpg", "skin_1.jpg", "base.jpg", "logo.jpg", "glam.jpg",
+                             "pink.jpg", "future.jpg", "logo_i.jpg", "glam_tezz.jpg",
+                             "pause.bmp", "pause_time.bmp", "death.jpg", "digifaw.ttf@28"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GameRun run = run_game(std::string("deadline 60000\n") + c.script, true);
         EXPECT_EQ(run.status, 0);
-        const std::string report =
-            "^seam report: surfaces_made=[0-9]+ surfaces_freed=[0-9]+ "
-            "surfaces_double_freed=0 surfaces_alive=0 fonts_opened=" +
-            std::to_string(c.fonts_opened) + " fonts_closed=" + std::to_string(c.fonts_opened) +
-            " fonts_alive=0 chunks_freed=2 music_freed=1\n" + EXIT_TRACE + "$";
-        EXPECT_TRUE(std::regex_search(run.errors, std::regex(report))) << run.errors;
+        const std::string ending =
+            "^seam report: surfaces_made=[0-9]+ surfaces_freed=[0-9]+ surfaces_double_freed=0 "
+            "surfaces_alive=0 fonts_opened=([0-9]+) fonts_closed=\\1 fonts_alive=0 "
+            "chunks_freed=2 music_freed=1\n(seam [a-z]+:[^\n]*\n)*" + EXIT_TRACE + "$";
+        EXPECT_TRUE(std::regex_search(run.errors, std::regex(ending))) << run.errors;
         EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
+
+        std::map<std::string, long> expected;
+        std::istringstream wanted(c.loads);
+        std::string entry;
+        while (wanted >> entry)
+            expected["./medias/" + entry.substr(0, entry.rfind('='))] =
+                std::stol(entry.substr(entry.rfind('=') + 1));
+        std::map<std::string, long> loads = loads_of(run.errors);
+        for (const char *file : counted) {
+            std::string name = std::string("./medias/") + file;
+            long want = expected.count(name) ? expected[name] : 0;
+            long got = loads.count(name) ? loads[name] : 0;
+            EXPECT_EQ(got, want) << name;
+        }
     }
 }
 

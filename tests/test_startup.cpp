@@ -49,14 +49,16 @@ void report_records(const Records &r)
     char *caption = nullptr, *icon = nullptr;
     SDL_WM_GetCaption(&caption, &icon);
     const SDL_Surface *screen = r.game.screen;
+    const Uint32 asked = SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN;
     fprintf(stderr,
             "started: mode=%d joystick=%s font=%s ball=%s left=%s right=%s caption=%s icon=%s "
-            "screen=%dx%dx%d\n",
+            "cursor=%d screen=%dx%dx%d%s\n",
             r.game.mode, held(r.game.joystick), held(r.game.font), held(r.ball.image),
             held(r.left.image), held(r.right.image), caption != nullptr ? caption : "(none)",
-            icon != nullptr ? icon : "(none)", screen != nullptr ? screen->w : 0,
-            screen != nullptr ? screen->h : 0,
-            screen != nullptr ? screen->format->BitsPerPixel : 0);
+            icon != nullptr ? icon : "(none)", SDL_ShowCursor(SDL_QUERY),
+            screen != nullptr ? screen->w : 0, screen != nullptr ? screen->h : 0,
+            screen != nullptr ? screen->format->BitsPerPixel : 0,
+            screen != nullptr && (screen->flags & asked) != 0 ? " hardware/double/full" : "");
 }
 
 // The media calls since the last clear, the handles named after the records'
@@ -99,7 +101,9 @@ std::map<const void *, std::string> sound_names(const Game &game)
 
 } // namespace
 
-TEST_F(StartupTest, JoystickCases)
+// Start-up leaves the records ready for the menu, and goes on whether or not a
+// joystick is there and opens; only one that fails to open is written about.
+TEST_F(StartupTest, RecordsAreReadyWithOrWithoutAJoystick)
 {
     struct Case {
         const char *name;
@@ -121,7 +125,7 @@ TEST_F(StartupTest, JoystickCases)
         std::string expected = std::string("^") + c.written + "started: mode=-1 joystick=" +
                                c.joystick +
                                " font=null ball=null left=null right=null caption=Quovix "
-                               "icon=\\(none\\) screen=320x240x16\n" +
+                               "icon=\\(none\\) cursor=0 screen=320x240x16\n" +
                                EXIT_TRACE + "$";
         EXPECT_EXITS(start_and_report(), 0, expected);
     }
