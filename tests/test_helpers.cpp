@@ -43,7 +43,9 @@ TEST(DigitCount, PowersOfTenAndTheEnds)
         SCOPED_TRACE(c.number);
         EXPECT_EQ(get_sizeof_int(c.number), c.digits);
     }
-    for (int p = 1, power = 10; p <= 9; p++, power *= 10) {
+    int power = 1;
+    for (int p = 1; p <= 9; p++) {
+        power *= 10;
         SCOPED_TRACE(power);
         EXPECT_EQ(get_sizeof_int(power - 1), p);
         EXPECT_EQ(get_sizeof_int(power), p + 1);

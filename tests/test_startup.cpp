@@ -224,6 +224,9 @@ TEST_F(StartupTest, ShutdownHaltsAndReleasesWhatTheRecordsHold)
                 r.game.mode = MODE_TWO_PLAYERS;
                 r.game.skin = SKIN_BASIC + m;
                 init_game(&r.game, &r.ball, &r.left, &r.right);
+                // what the end of the match releases
+                SDL_FreeSurface(r.game.background);
+                SDL_FreeSurface(r.game.overlay);
             }
             std::map<const void *, std::string> names = sound_names(r.game);
             seam.media_calls.clear();
