@@ -609,3 +609,40 @@ std::string describe_end(const ProgramRun &run)
         return "signal " + std::to_string(run.signal) + " (" + strsignal(run.signal) + ")";
     return "exit status " + std::to_string(run.status);
 }
+
+void push(Uint32 at, const Input &input)
+{
+    switch (input.kind) {
+    case KEY:
+        seam_push_key(at, SDL_KEYDOWN, input.code);
+        break;
+    case KEY_UP_EVENT:
+        seam_push_key(at, SDL_KEYUP, input.code);
+        break;
+    case BUTTON:
+        seam_push_button(at, SDL_JOYBUTTONDOWN, input.code);
+        break;
+    case BUTTON_UP_EVENT:
+        seam_push_button(at, SDL_JOYBUTTONUP, input.code);
+        break;
+    case QUIT_REQUEST:
+        seam_push_quit(at);
+        break;
+    case OTHER: {
+        SDL_Event event{};
+        event.type = SDL_ACTIVEEVENT;
+        event.active.type = SDL_ACTIVEEVENT;
+        event.active.gain = 1;
+        seam_push_event(at, event);
+        break;
+    }
+    }
+}
+
+int presses(const Batch &batch)
+{
+    int count = 0;
+    for (const Input &input : batch)
+        count += (input.kind == KEY || input.kind == BUTTON) ? 1 : 0;
+    return count;
+}

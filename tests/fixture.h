@@ -56,6 +56,17 @@ protected:
     void SetUp() override;
 };
 
+// Scripted input for the screens' event tables: a batch is read in one turn.
+enum InputKind { KEY, KEY_UP_EVENT, BUTTON, BUTTON_UP_EVENT, QUIT_REQUEST, OTHER };
+struct Input {
+    InputKind kind;
+    int code;
+};
+using Batch = std::vector<Input>;
+void push(Uint32 at, const Input &input);
+// The key and button presses of a batch: each one beeps in the menus.
+int presses(const Batch &batch);
+
 // Death tests of paths that end the program.
 #define EXPECT_EXITS(statement, status, pattern) \
     EXPECT_EXIT(statement, ::testing::ExitedWithCode(status), pattern)

@@ -40,41 +40,6 @@ void keep_shown(std::vector<Shown> *shown)
     };
 }
 
-enum Kind { KEY, KEY_UP_EVENT, BUTTON, BUTTON_UP_EVENT, QUIT_REQUEST, OTHER };
-struct Input {
-    Kind kind;
-    int code;
-};
-using Batch = std::vector<Input>;
-
-void push(Uint32 at, const Input &input)
-{
-    switch (input.kind) {
-    case KEY:
-        seam_push_key(at, SDL_KEYDOWN, input.code);
-        break;
-    case KEY_UP_EVENT:
-        seam_push_key(at, SDL_KEYUP, input.code);
-        break;
-    case BUTTON:
-        seam_push_button(at, SDL_JOYBUTTONDOWN, input.code);
-        break;
-    case BUTTON_UP_EVENT:
-        seam_push_button(at, SDL_JOYBUTTONUP, input.code);
-        break;
-    case QUIT_REQUEST:
-        seam_push_quit(at);
-        break;
-    case OTHER: {
-        SDL_Event event{};
-        event.type = SDL_ACTIVEEVENT;
-        event.active.type = SDL_ACTIVEEVENT;
-        event.active.gain = 1;
-        seam_push_event(at, event);
-        break;
-    }
-    }
-}
 
 // The pause opens at PAUSE_OPENS_MS; batches come after, each read on a turn
 // of its own.
