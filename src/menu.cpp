@@ -56,18 +56,14 @@ int menu_move_logo(Game *game, SDL_Surface **title)
 static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing,
                               bool *quit_requested)
 {
-    int code;
-    if (event->type == SDL_KEYDOWN)
-        code = event->key.keysym.sym;
-    else if (event->type == SDL_JOYBUTTONDOWN)
-        code = event->jbutton.button;
-    else {
-        if (event->type == SDL_QUIT) {
-            game->mode = MODE_QUIT_PENDING;
-            *quit_requested = true;
-        }
+    if (event->type == SDL_QUIT) {
+        game->mode = MODE_QUIT_PENDING;
+        *quit_requested = true;
         return;
     }
+    int code = press_code(event);
+    if (code == NO_PRESS)
+        return;
 
     if (!*quit_requested) {
         if (code == BUTTON_UP)

@@ -188,3 +188,14 @@ TTF_Font *open_font_or_exit(int points)
         exit(1);
     return font;
 }
+
+// The menus treat a key and the button of the same number alike: the code
+// of a key or button press, or NO_PRESS for any other event.
+int press_code(const SDL_Event *event)
+{
+    if (event->type == SDL_KEYDOWN)
+        return event->key.keysym.sym;
+    if (event->type == SDL_JOYBUTTONDOWN)
+        return event->jbutton.button;
+    return NO_PRESS;
+}

@@ -141,6 +141,8 @@ void play_sound(Mix_Chunk *sound);
 void set_grey(SDL_Color *color, Uint8 level);
 void die_unreadable(const char *what, const char *reason);
 SDL_Surface *load_picture(const char *file);
+constexpr int NO_PRESS = -1;
+int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
 SDL_Surface *render_text_reported(TTF_Font *font, const char *text, SDL_Color color);

@@ -89,18 +89,14 @@ void set_skin(Game *game, Ball *ball, Racket *left, Racket *right)
 // the same batch, so a later accept cannot start a match in MODE_QUIT.
 static void handle_chooser_event(const SDL_Event *event, Game *game, int *state)
 {
-    int code;
-    if (event->type == SDL_KEYDOWN)
-        code = event->key.keysym.sym;
-    else if (event->type == SDL_JOYBUTTONDOWN)
-        code = event->jbutton.button;
-    else {
-        if (event->type == SDL_QUIT) {
-            game->mode = MODE_QUIT;
-            *state = -1;
-        }
+    if (event->type == SDL_QUIT) {
+        game->mode = MODE_QUIT;
+        *state = -1;
         return;
     }
+    int code = press_code(event);
+    if (code == NO_PRESS)
+        return;
 
     if (game->mode != MODE_QUIT) {
         if (code == BUTTON_UP)
