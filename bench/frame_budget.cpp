@@ -1,0 +1,40 @@
+// Counts the instructions of exactly one frame of each screen, after one
+// warm-up frame, under callgrind (run it through bench/frame_budget.sh):
+// collection is off except around the measured frame, and each frame's
+// counts are dumped apart under the name "frame: SCREEN". It prints one line
+// per screen, "SCREEN<TAB>TARGET", for the script's table.
+#include <cstdio>
+#include <string>
+
+#include <valgrind/callgrind.h>
+
+#include "frame_screens.h"
+
+int main()
+{
+    if (!RUNNING_ON_VALGRIND)
+        fprintf(stderr, "frame_budget: not under callgrind, nothing is counted "
+                        "(run bench/frame_budget.sh)\n");
+    frames::Records &r = frames::started();
+    for (frames::Screen &screen : frames::all_screens()) {
+        screen.set_up();
+        screen.frame();
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        screen.frame();
+        CALLGRIND_TOGGLE_COLLECT;
+        const std::string dump_name = "frame: " + screen.name;
+        CALLGRIND_DUMP_STATS_AT(dump_name.c_str());
+        screen.tear_down();
+        printf("%s\t%d\n", screen.name.c_str(), screen.target);
+    }
+    fflush(stdout);
+
+    // The shutdown main runs.
+    if (r.left.image != nullptr)
+        SDL_FreeSurface(r.left.image);
+    if (r.ball.image != nullptr)
+        SDL_FreeSurface(r.ball.image);
+    Terminate_and_free(&r.game);
+    return 0;
+}

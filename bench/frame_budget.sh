@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The frame budget: instructions of exactly one frame of each screen, counted
+# by callgrind (repeatable on a busy machine), against the floor, one blit
+# of a whole-screen picture already in the screen's 16-bit format. Every
+# screen may cost at most 3 floors, a match frame at most 2.
+#   bench/frame_budget.sh [BUILD_DIR]      (default: build)
+# Builds bench/frame_budget in BUILD_DIR, runs it under callgrind with the
+# dummy drivers from the project root, and prints a table. The counts of each
+# frame stay in BUILD_DIR/frame_budget/ (one callgrind file per screen, with
+# callgrind_annotate's report of it beside) for a look at where they go.
+# Exits 1 when a screen misses its target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=$build/frame_budget
+command -v valgrind >/dev/null || { echo "frame_budget: valgrind is needed" >&2; exit 2; }
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target frame_budget -j "$(nproc)" >/dev/null
+
+rm -rf "$out"
+mkdir -p "$out"
+# Only the loop's thread is read: the audio thread mixes the music on its
+# own time, and when it runs during a measured frame is up to the scheduler.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
+  --collect-atstart=no --separate-threads=yes --callgrind-out-file="$out/callgrind.out" \
+  "$build/bench/frame_budget" >"$out/screens.txt" 2>"$out/valgrind.log" || {
+  echo "frame_budget: the run failed; see $out/valgrind.log" >&2
+  exit 1
+}
+
+declare -A count
+for file in "$out"/callgrind.out.*-01; do
+  name=$(sed -n 's/^desc: Trigger: Client Request: frame: //p' "$file")
+  [ -n "$name" ] || continue
+  callgrind_annotate --inclusive=yes "$file" >"$file.txt" 2>/dev/null
+  total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' "$file.txt")
+  count[$name]=$total
+done
+
+floor_name=$(head -n 1 "$out/screens.txt" | cut -f1)
+floor=${count[$floor_name]:-0}
+[ "$floor" -gt 0 ] || { echo "frame_budget: no count for the floor" >&2; exit 1; }
+
+status=0
+printf '%-36s %12s %8s %7s  %s\n' screen instructions floors target result
+while IFS=$'\t' read -r name target; do
+  n=${count[$name]:-}
+  if [ -z "$n" ]; then
+    printf '%-36s %12s\n' "$name" "(no count)"
+    status=1
+    continue
+  fi
+  ratio=$(awk -v n="$n" -v f="$floor" 'BEGIN { printf "%.2f", n / f }')
+  if [ "$target" -eq 0 ]; then
+    printf '%-36s %12s %8s %7s  %s\n' "$name" "$n" "$ratio" "-" "-"
+  else
+    result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
+    [ "$result" = pass ] || status=1
+    printf '%-36s %12s %8s %7s  %s\n' "$name" "$n" "$ratio" "<= $target" "$result"
+  fi
+done <"$out/screens.txt"
+exit $status

@@ -1,0 +1,263 @@
+// One frame of each of the game's screens, set up as the game itself sets
+// them up, for the frame-cost measurements (frame_budget under callgrind,
+// bench_frames under Google Benchmark). Every screen runs the game's own
+// drawing function on the real libraries; nothing here is a copy of it.
+#ifndef QUOVIX_FRAME_SCREENS_H
+#define QUOVIX_FRAME_SCREENS_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quovix.h"
+
+namespace frames {
+
+struct Records {
+    Game game;
+    Ball ball;
+    Racket left;
+    Racket right;
+};
+
+// The game started once, as main starts it.
+inline Records &started()
+{
+    static Records r;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        init_sdl(&r.game, &r.ball, &r.left, &r.right);
+    }
+    return r;
+}
+
+struct Screen {
+    std::string name;
+    int target; // times the floor it may cost at most; 0: none
+    std::function<void()> set_up;
+    std::function<void()> frame;
+    std::function<void()> tear_down;
+    // Puts the records back as set up, for a screen whose frames change them
+    // (the logic: a run of frames would end in a miss and its 300 ms serve);
+    // empty for the others. Used between timed frames, never inside one.
+    std::function<void()> reset;
+};
+
+inline SDL_Surface *must(SDL_Surface *surface, const char *what)
+{
+    if (surface == nullptr) {
+        fprintf(stderr, "frame screens: no %s: %s\n", what, SDL_GetError());
+        exit(1);
+    }
+    return surface;
+}
+
+// A match as launch_game sets it up: the skin's pictures, the match font,
+// the rackets placed and the ball served.
+inline void set_up_match(int mode, int skin)
+{
+    Records &r = started();
+    r.game.mode = mode;
+    r.game.skin = skin;
+    init_game(&r.game, &r.ball, &r.left, &r.right);
+    for (int &entry : bt)
+        entry = 0;
+}
+
+// What launch_game releases after its loop.
+inline void tear_down_match()
+{
+    Game &g = started().game;
+    SDL_FreeSurface(g.background);
+    g.background = nullptr;
+    if (g.overlay != nullptr)
+        SDL_FreeSurface(g.overlay);
+    g.overlay = nullptr;
+}
+
+// The records as a screen's set-up left them.
+inline Records &snapshot()
+{
+    static Records saved;
+    return saved;
+}
+inline void save_records() { snapshot() = started(); }
+inline void restore_records()
+{
+    started() = snapshot();
+}
+
+// The frame step's rules, in the match loop's order, without the drawing.
+inline void frame_logic()
+{
+    Records &r = started();
+    check_clock(r.game, r.ball, &r.left, &r.right);
+    check_one_player(r.game, r.ball, &r.right, 1);
+    check_special(r.game);
+    move_ball_and_rackets(&r.game, &r.ball, &r.left, &r.right);
+    check_gameover(&r.game, &r.left, &r.right);
+}
+
+inline void match_drawing(SDL_Surface *pause)
+{
+    Records &r = started();
+    game_apply_surface(&r.game, r.ball, r.left, r.right, pause);
+}
+
+// Every screen, the floor first: one blit of a whole-screen picture that is
+// already in the screen's format, onto the whole screen.
+inline std::vector<Screen> all_screens()
+{
+    static SDL_Surface *floor_picture = nullptr;
+    static SDL_Surface *pause = nullptr;
+    static SDL_Surface *title = nullptr;
+    static int title_y = 0;
+    static TTF_Font *small = nullptr;
+    static SDL_Surface *previews[6] = {};
+    Records &r = started();
+    std::vector<Screen> screens;
+
+    screens.push_back({"floor: one whole-screen blit", 0,
+                       [&r] {
+                           SDL_PixelFormat *f = r.game.screen->format;
+                           floor_picture = must(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W,
+                                                                     SCREEN_H, f->BitsPerPixel,
+                                                                     f->Rmask, f->Gmask, f->Bmask,
+                                                                     f->Amask),
+                                                "floor picture");
+                           SDL_FillRect(floor_picture, nullptr, SDL_MapRGB(f, 90, 120, 200));
+                       },
+                       [&r] { SDL_BlitSurface(floor_picture, nullptr, r.game.screen, nullptr); },
+                       [] {
+                           SDL_FreeSurface(floor_picture);
+                           floor_picture = nullptr;
+                       },
+                       nullptr});
+
+    static const char *const skin_names[] = {"Basic", "Extended", "Kitsch", "Pink", "Future"};
+    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+        // An odd hit count: the blinking overlay of Extended and Kitsch shows.
+        screens.push_back({std::string("match drawing, ") + skin_names[skin - 1], 2,
+                           [&r, skin] {
+                               set_up_match(MODE_ONE_PLAYER, skin);
+                               r.game.hits = 1;
+                           },
+                           [] { match_drawing(nullptr); }, tear_down_match, nullptr});
+    }
+
+    screens.push_back({"match drawing + pause, Clock", 2,
+                       [] {
+                           set_up_match(MODE_CLOCK, SKIN_BASIC);
+                           pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);
+                           pause_time = load_keyed_bmp(PAUSE_TIME_FILE, 128, 128, 128);
+                       },
+                       [] { match_drawing(pause); },
+                       [] {
+                           SDL_FreeSurface(pause);
+                           SDL_FreeSurface(pause_time);
+                           pause = nullptr;
+                           pause_time = nullptr;
+                           tear_down_match();
+                       },
+                       nullptr});
+
+    screens.push_back({"frame step logic, 1 player", 0,
+                       [] {
+                           set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
+                           save_records();
+                       },
+                       frame_logic, tear_down_match, restore_records});
+    screens.push_back({"frame step logic, Clock", 0,
+                       [] {
+                           set_up_match(MODE_CLOCK, SKIN_BASIC);
+                           save_records();
+                       },
+                       frame_logic, tear_down_match, restore_records});
+    screens.push_back({"match frame step, 1 player, Basic", 2,
+                       [] {
+                           set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
+                           save_records();
+                       },
+                       [] {
+                           frame_logic();
+                           match_drawing(nullptr);
+                       },
+                       tear_down_match, restore_records});
+
+    screens.push_back({"main menu", 3,
+                       [&r] {
+                           // The title slides to its resting place first, as
+                           // every time the menu opens.
+                           title_y = menu_move_logo(&r.game, &title);
+                           small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+                           if (small == nullptr)
+                               must(nullptr, "menu font");
+                           r.game.mode = MODE_ONE_PLAYER;
+                       },
+                       [&r] { menu_apply_surface(&r.game, title, small, title_y); },
+                       [] {
+                           SDL_FreeSurface(title);
+                           TTF_CloseFont(small);
+                           title = nullptr;
+                           small = nullptr;
+                       },
+                       nullptr});
+
+    screens.push_back({"skin chooser", 3,
+                       [&r] {
+                           small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+                           if (small == nullptr)
+                               must(nullptr, "chooser font");
+                           for (int n = 0; n < 6; n++) {
+                               char file[64];
+                               snprintf(file, sizeof file, MEDIA_DIR "skin_%d.jpg", n + 1);
+                               previews[n] = must(load_picture(file), file);
+                           }
+                           r.game.skin = SKIN_BASIC;
+                       },
+                       [&r] { skin_apply_surface(&r.game, small, previews); },
+                       [] {
+                           for (SDL_Surface *&preview : previews) {
+                               SDL_FreeSurface(preview);
+                               preview = nullptr;
+                           }
+                           TTF_CloseFont(small);
+                           small = nullptr;
+                       },
+                       nullptr});
+
+    // The game-over screens draw once and wait for Start; a quit request
+    // already queued ends the wait at once.
+    struct Outcome {
+        const char *name;
+        int mode;
+        int outcome;
+    };
+    static const Outcome outcomes[] = {
+        {"game over, 1 player", MODE_ONE_PLAYER, 1},
+        {"game over, Special", MODE_SPECIAL, -1},
+    };
+    for (const Outcome &o : outcomes) {
+        screens.push_back({o.name, 3,
+                           [&r, o] {
+                               set_up_match(o.mode, SKIN_BASIC);
+                               r.game.hits = 27;
+                           },
+                           [&r, o] {
+                               SDL_Event quit;
+                               quit.type = SDL_QUIT;
+                               SDL_PushEvent(&quit);
+                               show_gameover(o.outcome, &r.game);
+                               r.game.mode = o.mode;
+                           },
+                           tear_down_match, nullptr});
+    }
+    return screens;
+}
+
+} // namespace frames
+
+#endif
