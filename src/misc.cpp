@@ -151,13 +151,59 @@ SDL_Surface *load_picture(const char *file)
     return converted;
 }
 
+static Uint32 pixel_at(const SDL_Surface *surface, int x, int y)
+{
+    const Uint8 *p = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch +
+                     x * surface->format->BytesPerPixel;
+    switch (surface->format->BytesPerPixel) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16 *>(p);
+    case 3:
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16
+                                               : p[2] | p[1] << 8 | p[0] << 16;
+    default:
+        return *reinterpret_cast<const Uint32 *>(p);
+    }
+}
+
+// Converting a keyed picture to the screen's format is only safe when no
+// pixel that shows becomes the key: a colour close to the key can round onto
+// it in 16 bits and would turn transparent.
+static int keeps_every_shown_pixel(SDL_Surface *original, SDL_Surface *converted)
+{
+    Uint32 key = original->format->colorkey;
+    Uint32 converted_key = converted->format->colorkey;
+    int same = 1;
+    SDL_LockSurface(original);
+    SDL_LockSurface(converted);
+    for (int y = 0; y < original->h && same; y++)
+        for (int x = 0; x < original->w && same; x++)
+            if (pixel_at(original, x, y) != key && pixel_at(converted, x, y) == converted_key)
+                same = 0;
+    SDL_UnlockSurface(converted);
+    SDL_UnlockSurface(original);
+    return same;
+}
+
+// A keyed BMP drawn every frame (the pause pictures): converted once to the
+// screen's format where that shows exactly the same pixels.
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
 {
     SDL_Surface *picture = load_image(file);
     if (picture == nullptr)
         die_unreadable(file, SDL_GetError());
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
-    return picture;
+    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    if (converted == nullptr)
+        return picture;
+    if (!keeps_every_shown_pixel(picture, converted)) {
+        SDL_FreeSurface(converted);
+        return picture;
+    }
+    SDL_FreeSurface(picture);
+    return converted;
 }
 
 // Match and game-over texts: a text that can't be rendered ends the program

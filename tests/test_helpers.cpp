@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "fixture.h"
 
 namespace {
@@ -427,4 +429,53 @@ TEST_F(HelperTest, BmpLoadReportsNothingForAMissingFile)
         exit(0);
     };
     EXPECT_EXITS(load_missing(), 0, std::string("^loaded: null\n") + EXIT_TRACE + "$");
+}
+
+// A keyed picture is converted to the screen's format only where that shows
+// the same pixels: a shade next to the key grey that 16 bits would round
+// onto the key must keep the picture in its own format.
+TEST_F(HelperTest, KeyedPictureIsConvertedOnlyWhereItShowsTheSamePixels)
+{
+    struct Case {
+        const char *name;
+        Rgb second_pixel;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"far from the key", {20, 28, 48}, true},
+        {"rounds onto the key", {129, 129, 130}, false},
+    };
+    char path[] = "/tmp/quovix-keyed-XXXXXX.bmp";
+    int fd = mkstemps(path, 4);
+    ASSERT_NE(fd, -1);
+    close(fd);
+    SDL_Surface *screen = started_game().game.screen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface *source =
+            SDL_CreateRGBSurface(0, 3, 1, 24, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+        Uint8 *p = static_cast<Uint8 *>(source->pixels);
+        const Rgb row[] = {{128, 128, 128}, c.second_pixel, {128, 128, 128}};
+        for (int x = 0; x < 3; x++) {
+            p[3 * x] = static_cast<Uint8>(row[x].r);
+            p[3 * x + 1] = static_cast<Uint8>(row[x].g);
+            p[3 * x + 2] = static_cast<Uint8>(row[x].b);
+        }
+        ASSERT_EQ(SDL_SaveBMP(source, path), 0);
+        SDL_FreeSurface(source);
+
+        SDL_Surface *keyed = load_keyed_bmp(path, 128, 128, 128);
+        ASSERT_NE(keyed, nullptr);
+        EXPECT_EQ(keyed->format->BitsPerPixel == screen->format->BitsPerPixel, c.converted);
+        EXPECT_TRUE(keyed->flags & SDL_SRCCOLORKEY);
+        SDL_FillRect(screen, nullptr, 0);
+        apply_surface(0, 0, keyed, screen);
+        Frame shown = capture(screen);
+        EXPECT_EQ(shown.at(0, 0), screen_rgb(0, 0, 0));
+        EXPECT_EQ(shown.at(1, 0),
+                  screen_rgb(c.second_pixel.r, c.second_pixel.g, c.second_pixel.b));
+        EXPECT_EQ(shown.at(2, 0), screen_rgb(0, 0, 0));
+        SDL_FreeSurface(keyed);
+    }
+    unlink(path);
 }
