@@ -148,7 +148,7 @@ inline std::vector<Screen> all_screens()
                            [] { match_drawing(nullptr); }, tear_down_match, nullptr});
     }
 
-    screens.push_back({"match drawing + pause, Clock", 2,
+    screens.push_back({"pause screen (match + pause pictures), Clock", 3,
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);

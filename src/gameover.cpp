@@ -79,7 +79,7 @@ void show_gameover(int outcome, Game *game)
     TTF_Font *small = open_font_or_exit(SMALL_FONT_PT);
     SDL_FillRect(game->screen, nullptr, 0);
 
-    SDL_Surface *picture = load_picture(DEATH_FILE);
+    SDL_Surface *picture = IMG_Load(DEATH_FILE);
     if (picture == nullptr)
         die_unreadable(DEATH_FILE, IMG_GetError());
     apply_surface(SCREEN_W - picture->w, 0, picture, game->screen);

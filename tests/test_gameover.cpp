@@ -296,9 +296,14 @@ TEST_F(SeamTest, GameOverPictureStandsAgainstTheTopRightCorner)
                                          "./medias/skin_1.jpg");
     EXPECT_TRUE(same_frame(frame, expected));
     // left of the picture and below it the screen is black
-    EXPECT_EQ(frame.at(212, 0), (Rgb{0, 0, 0}));
-    EXPECT_EQ(frame.at(319, 80), (Rgb{0, 0, 0}));
-    EXPECT_FALSE(frame.at(213, 0) == (Rgb{0, 0, 0}));
+    SDL_Surface *picture = IMG_Load("./medias/skin_1.jpg");
+    ASSERT_NE(picture, nullptr);
+    const int left_edge = 320 - picture->w;
+    const int height = picture->h;
+    SDL_FreeSurface(picture);
+    EXPECT_EQ(frame.at(left_edge - 1, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(frame.at(319, height), (Rgb{0, 0, 0}));
+    EXPECT_FALSE(frame.at(left_edge, 0) == (Rgb{0, 0, 0}));
 }
 
 struct BadDeathCase {

@@ -331,12 +331,13 @@ mock() {
     -font "$F" -pointsize 28 -fill "$3" -gravity northeast -annotate +170+2 '07' \
     -gravity northwest -annotate +170+2 '23' "$5"
 }
-# mini BG RACKET TEXT BALLCOLOUR OUT : 107x80 preview
+# mini BG RACKET TEXT BALLCOLOUR OUT : 96x72 preview (the chooser copies it
+# seven times a frame, so it is kept small)
 mini() {
-  IM "$1" -resize 105x78\! +antialias -fill "$2" -stroke none \
-    -draw "rectangle 3,29 4,42" -draw "rectangle 100,42 101,55" \
-    -fill "$4" -draw "rectangle 68,37 70,39" \
-    -font "$F" -pointsize 10 -fill "$3" -gravity north -annotate +0+1 '07 23' \
+  IM "$1" -resize 94x70\! +antialias -fill "$2" -stroke none \
+    -draw "rectangle 3,26 4,38" -draw "rectangle 89,38 90,49" \
+    -fill "$4" -draw "rectangle 61,33 63,35" \
+    -font "$F" -pointsize 9 -fill "$3" -gravity north -annotate +0+1 '07 23' \
     -bordercolor '#707070' -border 1 "$5"
 }
 mkdir -p "$T/mock"
@@ -352,14 +353,14 @@ mini "$T/pink.png"   'rgb(255,0,255)' 'rgb(255,0,255)' '#ffffff' "$T/s4.png"
 mini "$T/future.png" 'rgb(3,15,100)'  white            '#ff8a10' "$T/s5.png"
 for i in 1 2 3 4 5; do JPG "$T/s$i.png" "$OUT/skin_$i.jpg" 92; done
 # Random: a tilted mosaic of the five skins behind a big question mark
-IM "$T/base.png" -resize 54x40\! "$T/q1.png"; IM "$T/glam.png" -resize 54x40\! "$T/q2.png"
-IM "$T/pink.png" -resize 54x40\! "$T/q3.png"; IM "$T/future.png" -resize 54x40\! "$T/q4.png"
+IM "$T/base.png" -resize 48x36\! "$T/q1.png"; IM "$T/glam.png" -resize 48x36\! "$T/q2.png"
+IM "$T/pink.png" -resize 48x36\! "$T/q3.png"; IM "$T/future.png" -resize 48x36\! "$T/q4.png"
 IM \( "$T/q1.png" "$T/q2.png" +append \) \( "$T/q3.png" "$T/q4.png" +append \) -append \
-  \( "$T/logo.png" -crop 72x72+124+140 +repage -resize 34x34 \) -gravity center -compose over -composite \
-  -crop 105x78+1+1 +repage -modulate 70 "$T/q_mos.png"
-IM -size 105x78 xc:none -font "$F" -pointsize 64 -gravity center -fill black -annotate +2+3 '?' "$T/q_sh.png"
+  \( "$T/logo.png" -crop 72x72+124+140 +repage -resize 30x30 \) -gravity center -compose over -composite \
+  -crop 94x70+1+1 +repage -modulate 70 "$T/q_mos.png"
+IM -size 94x70 xc:none -font "$F" -pointsize 58 -gravity center -fill black -annotate +2+3 '?' "$T/q_sh.png"
 IM "$T/q_mos.png" \( "$T/q_sh.png" -channel A -blur 0x2 +channel \) -compose over -composite \
-  -font "$F" -pointsize 64 -gravity center -fill '#ffe860' -stroke '#402000' -strokewidth 2 -annotate +0+0 '?' \
+  -font "$F" -pointsize 58 -gravity center -fill '#ffe860' -stroke '#402000' -strokewidth 2 -annotate +0+0 '?' \
   -bordercolor '#707070' -border 1 "$T/s6.png"
 JPG "$T/s6.png" "$OUT/skin_6.jpg" 92
 
