@@ -43,7 +43,15 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window named Quovix"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+# Without a window manager keys go to the focus window, or to the window
+# under the pointer: give the game both, once its window is mapped.
+focused=""
+for _ in $(seq 100); do
+  if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=yes; break; fi
+  sleep 0.1
+done
+[ -n "$focused" ] || fail "the game's window could not be given the keyboard"
+xdotool mousemove --window "$wid" 160 120 2>/dev/null || true
 
 shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null; }
 
