@@ -8,8 +8,12 @@
 int bt[BUTTON_COUNT];
 
 // Clock mode gives at most one order to miss per minute of local time; this
-// remembers the minute (hour * 60 + minute) of the last one, -1 for none.
+// remembers the minute (hour * 60 + minute) of the last one, -1 for none,
+// and the minute the clock rules last saw, so that a minute whose last
+// second passed without a frame step (a serve's pause spanning it, say at
+// a set-up in second 59) still gets its order once it has turned.
 static int last_order_minute = -1;
+static int last_seen_minute = -1;
 
 constexpr int SIDE_LEFT = 0;
 constexpr int SIDE_RIGHT = 1;
@@ -272,9 +276,20 @@ void check_one_player(Game game, Ball ball, Racket *racket, int side)
     }
 }
 
-void forget_clock_orders()
+// A match starts with no order given; set_up_minute is the local minute the
+// set-up read (-1 outside Clock mode).
+void forget_clock_orders(int set_up_minute)
 {
     last_order_minute = -1;
+    last_seen_minute = set_up_minute;
+}
+
+static void order_miss(Racket *left, Racket *right)
+{
+    if (right->score == 59)
+        right->must_miss = 1;
+    else
+        left->must_miss = 1;
 }
 
 void check_clock(Game game, Ball ball, Racket *left, Racket *right)
@@ -284,12 +299,14 @@ void check_clock(Game game, Ball ball, Racket *left, Racket *right)
     struct tm *now = get_time();
     int minute_of_day = now->tm_hour * 60 + now->tm_min;
     if (now->tm_sec >= 59 && minute_of_day != last_order_minute) {
-        if (right->score == 59)
-            right->must_miss = 1;
-        else
-            left->must_miss = 1;
+        order_miss(left, right);
         last_order_minute = minute_of_day;
+    } else if (last_seen_minute != -1 && minute_of_day == (last_seen_minute + 1) % (24 * 60) &&
+               last_order_minute != last_seen_minute) {
+        order_miss(left, right);
+        last_order_minute = last_seen_minute;
     }
+    last_seen_minute = minute_of_day;
 
     bt[BUTTON_UP] = 0;
     bt[BUTTON_DOWN] = 0;

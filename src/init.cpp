@@ -88,7 +88,8 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
         left->speed = 8;
         right->speed = 8;
     }
-    forget_clock_orders();
+    forget_clock_orders(game->mode == MODE_CLOCK ? game->now->tm_hour * 60 + game->now->tm_min
+                                                 : -1);
 
     get_ready(game, ball, left, right);
 }

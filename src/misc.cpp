@@ -71,6 +71,10 @@ SDL_Surface *load_image(const char *file)
 
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination)
 {
+    // Classic SDL 1.2 reports a blit from or to nothing as a failure; SDL 1.2
+    // on SDL2 does not check, so the check is made here for both.
+    if (source == nullptr || destination == nullptr)
+        exit(1);
     SDL_Rect offset;
     offset.x = static_cast<Sint16>(x);
     offset.y = static_cast<Sint16>(y);

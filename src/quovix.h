@@ -158,7 +158,7 @@ void check_racket_overflow(Racket *racket);
 void check_win_or_rebound(Game *game, Ball *ball, Racket *left, Racket *right);
 void check_one_player(Game game, Ball ball, Racket *racket, int side);
 void check_clock(Game game, Ball ball, Racket *left, Racket *right);
-void forget_clock_orders();
+void forget_clock_orders(int set_up_minute);
 void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Surface *pause);
 
 // pause

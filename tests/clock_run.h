@@ -150,13 +150,15 @@ inline bool score_line_shown(SDL_Surface *screen, const std::vector<Uint16> &lin
 // run_ms of simulated time, with the given skin and random seed, and returns
 // what it saw. The match ends by the seam's deadline (a quit request).
 inline ClockFigures run_clock(int hour, int minute, int second, Uint32 run_ms,
-                              int skin = SKIN_BASIC, unsigned seed = 1)
+                              int skin = SKIN_BASIC, unsigned seed = 1,
+                              Uint32 ms_into_second = 0)
 {
     using namespace clock_run;
     ClockFigures f;
     Records &r = started_game();
     seam.now_ms = 1000;
     seam_set_local_time(hour, minute, second);
+    seam.now_ms += ms_into_second;
     const Uint32 start_ms = seam.now_ms;
     seam.deadline_ms = start_ms + run_ms;
     const long long epoch_ms = static_cast<long long>(seam.epoch) * 1000;

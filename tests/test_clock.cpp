@@ -43,7 +43,7 @@ TEST_F(SeamTest, ClockRulesChangeNothingInOtherModes)
     for (int mode : {MODE_ONE_PLAYER, MODE_TWO_PLAYERS, MODE_SPECIAL}) {
         for (int second : {30, 59}) {
             SCOPED_TRACE(::testing::Message() << "mode " << mode << ", second " << second);
-            forget_clock_orders();
+            forget_clock_orders(-1);
             at_local(10, 41, second);
             for (int i = 0; i < BUTTON_COUNT; i++)
                 bt[i] = 1;
@@ -72,7 +72,7 @@ TEST_F(SeamTest, AnOrderComesInSecond59ToTheRacketTheMinuteScoreNames)
     Records &r = clock_match(10, 41, 0);
     for (int second = 0; second <= 59; second++) {
         SCOPED_TRACE(::testing::Message() << "10:41:" << second);
-        forget_clock_orders();
+        forget_clock_orders(-1);
         at_local(10, 41, second);
         r.left.score = 10;
         r.right.score = 41;
@@ -100,7 +100,7 @@ TEST_F(SeamTest, AnOrderComesInSecond59ToTheRacketTheMinuteScoreNames)
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "local " << c.local_hour << ":" << c.local_minute
                                           << ":59, scores " << c.hour << ":" << c.minute);
-        forget_clock_orders();
+        forget_clock_orders(-1);
         at_local(c.local_hour, c.local_minute, 59);
         r.left.score = c.hour;
         r.right.score = c.minute;
@@ -122,7 +122,7 @@ TEST_F(SeamTest, AtMostOneOrderAMinuteAndItStandsUntilTheServe)
     Records &r = clock_match(10, 41, 59);
     r.left.score = 10;
     r.right.score = 41;
-    forget_clock_orders();
+    forget_clock_orders(-1);
     at_local(10, 41, 59);
     check_clock(r.game, r.ball, &r.left, &r.right);
     ASSERT_EQ(r.left.must_miss, 1);
@@ -402,3 +402,21 @@ TEST_F(SeamTest, ClockKeepsTimeForHalfAnHourAroundHalfPastNine)
 }
 
 } // namespace
+
+// A match set up late in second 59 serves into the next minute, so no frame
+// step sees that second: the minute's order still comes once it has turned,
+// and the clock does not stay a minute behind.
+TEST_F(SeamTest, ClockSetUpLateInSecond59StillCatchesTheMinute)
+{
+    for (Uint32 into_second : {300u, 700u}) {
+        SCOPED_TRACE(into_second);
+        const ClockFigures f =
+            run_clock(10, 41, 59, 3 * 60000 + 3000, SKIN_BASIC, 1, into_second);
+        printf("10:41:59.%03u + 3 min: %s\n", into_second, describe(f).c_str());
+        EXPECT_EQ(f.unordered_misses, 0) << f.first_fault;
+        EXPECT_EQ(f.misses, f.minute_turns);
+        EXPECT_LE(f.longest_off_run_s, 4);
+        EXPECT_EQ(f.end_hour, f.local_end_hour);
+        EXPECT_EQ(f.end_minute, f.local_end_minute);
+    }
+}
