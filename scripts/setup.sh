@@ -9,9 +9,14 @@ packages=(build-essential cmake pkg-config
           libgtest-dev libbenchmark-dev)
 packages+=("$@")
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" && continue
+  # SDL 1.2 on top of SDL2 stands in for the classic library just as well.
+  [ "$p" = libsdl1.2-dev ] && installed libsdl1.2-compat-dev && continue
+  missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
