@@ -646,3 +646,25 @@ int presses(const Batch &batch)
         count += (input.kind == KEY || input.kind == BUTTON) ? 1 : 0;
     return count;
 }
+
+void fresh_seam()
+{
+    seam_reset();
+    seam.deadline_ms = RUNAWAY_MS;
+}
+
+SDL_Surface *blank_screen_copy()
+{
+    const SDL_PixelFormat *f = started_game().game.screen->format;
+    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H,
+                                                f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                                                f->Amask);
+    SDL_FillRect(surface, nullptr, 0);
+    return surface;
+}
+
+void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
+{
+    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_BlitSurface(picture, nullptr, onto, &at);
+}

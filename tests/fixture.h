@@ -67,6 +67,16 @@ void push(Uint32 at, const Input &input);
 // The key and button presses of a batch: each one beeps in the menus.
 int presses(const Batch &batch);
 
+// For the screens' tests: a fresh seam whose deadline ends any screen that
+// misses its way out, instead of letting it run on.
+constexpr Uint32 RUNAWAY_MS = 30000;
+void fresh_seam();
+
+// A black surface in the screen's format, for building an expected frame,
+// and a plain blit onto it.
+SDL_Surface *blank_screen_copy();
+void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto);
+
 // Death tests of paths that end the program.
 #define EXPECT_EXITS(statement, status, pattern) \
     EXPECT_EXIT(statement, ::testing::ExitedWithCode(status), pattern)

@@ -15,15 +15,6 @@ namespace {
 
 using Changes = std::map<std::string, std::string>;
 
-// Past this fake time every event read is a quit request: a screen that
-// misses its way out ends instead of running on.
-constexpr Uint32 RUNAWAY_MS = 30000;
-
-void fresh_seam()
-{
-    seam_reset();
-    seam.deadline_ms = RUNAWAY_MS;
-}
 
 constexpr const char *entry_labels[] = {"Basic", "Extended", "Kitsch", "Pink", "Future", "Random"};
 constexpr const char *preview_names[] = {"skin_1.jpg", "skin_2.jpg", "skin_3.jpg",
@@ -59,21 +50,6 @@ void push_batches(const std::vector<Batch> &batches)
             push(FIRST_BATCH_MS + BATCH_STEP_MS * static_cast<Uint32>(i), input);
 }
 
-SDL_Surface *blank_screen_copy()
-{
-    const SDL_PixelFormat *f = started_game().game.screen->format;
-    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H,
-                                                f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
-                                                f->Amask);
-    SDL_FillRect(surface, nullptr, 0);
-    return surface;
-}
-
-void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
-{
-    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(picture, nullptr, onto, &at);
-}
 
 // The chooser as its layout puts it: on black, the title and then each
 // entry, every one of the seven lines drawn just after a copy of the preview

@@ -14,15 +14,6 @@ namespace {
 
 using Changes = std::map<std::string, std::string>;
 
-// Past this fake time every event read is a quit request: a screen that
-// misses its way out ends instead of running on.
-constexpr Uint32 RUNAWAY_MS = 30000;
-
-void fresh_seam()
-{
-    seam_reset();
-    seam.deadline_ms = RUNAWAY_MS;
-}
 
 struct Shown {
     Uint32 at;
@@ -83,11 +74,6 @@ SDL_Surface *keyed_bmp(const char *file)
     return picture;
 }
 
-void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
-{
-    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(picture, nullptr, onto, &at);
-}
 
 constexpr int MODES[] = {MODE_ONE_PLAYER, MODE_CLOCK, MODE_TWO_PLAYERS, MODE_SPECIAL};
 
