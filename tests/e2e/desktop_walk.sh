@@ -21,7 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quovix-walk-failure.png" && echo "last screenshot: ${TMPDIR:-/tmp}/quovix-walk-failure.png"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then echo "(the game is no longer running)"; fi
+  [ -s "$work/game.out" ] && { echo "the game wrote:"; cat "$work/game.out"; }
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quovix-walk-failure.png" && echo "last screenshot: ${TMPDIR:-/tmp}/quovix-walk-failure.png"; exit 1; }
 step() { echo "-- $*"; }
 
 # A display of our own.
@@ -33,16 +37,27 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 
 cd "$root"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
-game_pid=$!
-
-wid=""
-for _ in $(seq 200); do
-  wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Quovix"
+# Starts the game and waits (30 s at most) for its window; the game ending
+# first is a failure of its own.
+start_game() {
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
+  game_pid=$!
+  wid=""
+  for _ in $(seq 300); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
+    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! start_game; then
+  # A game that runs but shows no window points at the display, not at the
+  # game: say so, and try once more before failing.
+  echo "no window after 30 s; the game wrote:"; cat "$work/game.out"
+  kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+  start_game || fail "no window named Quovix"
+fi
 # Without a window manager keys go to the focus window, or to the window
 # under the pointer: give the game both, once its window is mapped.
 focused=""
