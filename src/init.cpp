@@ -94,6 +94,14 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
     get_ready(game, ball, left, right);
 }
 
+// A point ordered in the last second of a minute can come before the minute
+// has turned: the clock's new scores are not shown until it has.
+static void hold_until_the_minute_turns()
+{
+    while (get_time()->tm_sec >= 59)
+        SDL_Delay(10);
+}
+
 void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     int lowest = SCREEN_H - ball->image->h;
@@ -112,6 +120,7 @@ void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
 
     SDL_Delay(300);
     if (game->mode == MODE_CLOCK) {
+        hold_until_the_minute_turns();
         game_apply_surface(game, *ball, *left, *right, nullptr);
         SDL_Delay(500);
     }

@@ -115,8 +115,9 @@ TEST_F(SeamTest, AnOrderComesInSecond59ToTheRacketTheMinuteScoreNames)
 }
 
 // An order stands until the serve, through the seconds of the next minute;
-// the serve that withdraws it during second 59 is not followed by a second
-// order in that minute; the next minute gives its own.
+// the serve that withdraws it during second 59 holds until the minute has
+// turned and is not followed by a second order for it; the next minute
+// gives its own.
 TEST_F(SeamTest, AtMostOneOrderAMinuteAndItStandsUntilTheServe)
 {
     Records &r = clock_match(10, 41, 59);
@@ -139,7 +140,7 @@ TEST_F(SeamTest, AtMostOneOrderAMinuteAndItStandsUntilTheServe)
     r.right.score = 42;
     get_ready(&r.game, &r.ball, &r.left, &r.right);
     ASSERT_EQ(r.left.must_miss, 0);
-    ASSERT_EQ(get_time()->tm_sec, 59) << "the serve should still end in second 59";
+    ASSERT_EQ(get_time()->tm_sec, 0) << "the serve holds the new scores until the minute turns";
     for (int i = 0; i < 5; i++) {
         check_clock(r.game, r.ball, &r.left, &r.right);
         EXPECT_EQ(r.left.must_miss, 0);
@@ -185,10 +186,11 @@ TEST_F(SeamTest, ANewMatchForgetsTheLastOrder)
     check_clock(r.game, r.ball, &r.left, &r.right);
     ASSERT_EQ(r.left.must_miss, 0);
 
-    // Back to the start of second 59 (the set-up's serve takes 800 ms).
+    // Back to the start of second 59: the set-up's serve holds until the
+    // minute turns, and the minute it set up in then gets its order at once.
     at_local(10, 41, 59);
     match_in(MODE_CLOCK, SKIN_BASIC);
-    ASSERT_EQ(get_time()->tm_sec, 59);
+    ASSERT_EQ(get_time()->tm_min, 42);
     ASSERT_EQ(r.left.must_miss, 0);
     check_clock(r.game, r.ball, &r.left, &r.right);
     EXPECT_EQ(r.left.must_miss, 1);
@@ -333,15 +335,19 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
             EXPECT_EQ(point.right.score, c.minute_after);
             EXPECT_EQ(point.left.must_miss, c.left_misses ? 1 : 0) << "the order stands at the frame";
             EXPECT_EQ(point.right.must_miss, c.left_misses ? 0 : 1);
-            // Ordered at second 59 (from 2000 ms): the point comes after it,
-            // and within three seconds of the turn at 3000 ms.
-            EXPECT_GE(point.at, 2000u);
+            // Ordered at second 59 (from 2000 ms): the point is never shown
+            // before the turn at 3000 ms, and within three seconds of it.
+            EXPECT_GE(point.at, 3000u);
             EXPECT_LE(point.at, 3000u + 3000u);
             printf("%02d:%02d, seed %u: the point shown %d ms after the turn\n", c.hour, c.minute,
                    seed, static_cast<int>(point.at) - 3000);
-            // The serve: 300 ms slept just before this frame, 500 ms after.
+            // The serve: 300 ms, then, for a point that came within second
+            // 59, short holds until the minute has turned; this frame; 500 ms.
             ASSERT_GE(point.sleeps, 1u);
-            EXPECT_EQ(seam.delays[point.sleeps - 1], 300u);
+            size_t before = point.sleeps - 1;
+            while (before > 0 && seam.delays[before] == 10u)
+                before--;
+            EXPECT_EQ(seam.delays[before], 300u);
             ASSERT_GT(seam.delays.size(), point.sleeps);
             EXPECT_EQ(seam.delays[point.sleeps], 500u);
             // The frame shows the new scores and the ball at its serve place.
@@ -364,10 +370,11 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
 }
 
 // Half an hour of Clock mode, watched frame by frame and second by second.
-// The scores show the local time except just around the turn of a minute:
-// up to three seconds late (the ball on its way to the ordered racket), or
-// up to a second early (an order met within second 59 itself). Every point
-// is an ordered one, one a minute, and nothing drifts.
+// The scores show the local time except just after the turn of a minute:
+// up to three seconds late (the ball on its way to the ordered racket), and
+// never early (a point that comes within second 59 is held by its serve
+// until the minute turns). Every point is an ordered one, one a minute, and
+// nothing drifts.
 void expect_keeps_time(const ClockFigures &f, long hour_turns)
 {
     EXPECT_EQ(f.frames_off, 0) << f.first_fault;
@@ -377,7 +384,7 @@ void expect_keeps_time(const ClockFigures &f, long hour_turns)
     EXPECT_EQ(f.misses, f.minute_turns);
     EXPECT_EQ(f.right_misses, hour_turns);
     EXPECT_LE(f.longest_behind_ms, 3000);
-    EXPECT_LT(f.longest_ahead_ms, 1000);
+    EXPECT_EQ(f.frames_ahead, 0);
     EXPECT_LE(f.longest_off_run_s, 3);
     EXPECT_EQ(f.end_hour, f.local_end_hour);
     EXPECT_EQ(f.end_minute, f.local_end_minute);

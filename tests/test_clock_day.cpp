@@ -20,10 +20,9 @@ void expect_keeps_time_all_day(const ClockFigures &f)
     EXPECT_EQ(f.frames_off, 0) << f.first_fault;
     EXPECT_EQ(f.pixel_faults, 0) << f.first_fault;
     EXPECT_GE(f.pixel_checks, f.seconds - 10);
-    // Late by at most three seconds after a turn, early only within the
-    // turn's own second 59.
+    // Late by at most three seconds after a turn, never early.
     EXPECT_LE(f.longest_behind_ms, 3000);
-    EXPECT_LT(f.longest_ahead_ms, 1000);
+    EXPECT_EQ(f.frames_ahead, 0);
     EXPECT_LE(f.longest_off_run_s, 3);
     // No drift: the day ends as it began, on the local time.
     EXPECT_EQ(f.end_hour, f.local_end_hour);
