@@ -126,6 +126,17 @@ void BM_DrawFrameUnconverted(benchmark::State &state)
     draw_frame(state, false);
 }
 
+// The rules of one frame step, in the match loop's order, with the ball kept
+// in mid-court, short of the walls and the rackets, so that no serve pauses.
+static void frame_step_rules(Match &m)
+{
+    put_ball_in_play(m.ball);
+    check_clock(m.game, m.ball, &m.left, &m.right);
+    check_one_player(m.game, m.ball, &m.right, 1);
+    check_special(m.game);
+    move_ball_and_rackets(&m.game, &m.ball, &m.left, &m.right);
+}
+
 void BM_FrameStepRules(benchmark::State &state)
 {
     int mode = static_cast<int>(state.range(0));
@@ -133,12 +144,7 @@ void BM_FrameStepRules(benchmark::State &state)
     for (int &entry : bt)
         entry = 0;
     for (auto _ : state) {
-        // the ball stays in mid-court, short of the walls and the rackets
-        put_ball_in_play(m.ball);
-        check_clock(m.game, m.ball, &m.left, &m.right);
-        check_one_player(m.game, m.ball, &m.right, 1);
-        check_special(m.game);
-        move_ball_and_rackets(&m.game, &m.ball, &m.left, &m.right);
+        frame_step_rules(m);
         benchmark::DoNotOptimize(m.ball);
         benchmark::DoNotOptimize(m.right.y);
     }
@@ -151,11 +157,7 @@ void BM_WholeFrameStep(benchmark::State &state)
     for (int &entry : bt)
         entry = 0;
     for (auto _ : state) {
-        put_ball_in_play(m.ball);
-        check_clock(m.game, m.ball, &m.left, &m.right);
-        check_one_player(m.game, m.ball, &m.right, 1);
-        check_special(m.game);
-        move_ball_and_rackets(&m.game, &m.ball, &m.left, &m.right);
+        frame_step_rules(m);
         benchmark::DoNotOptimize(check_gameover(&m.game, &m.left, &m.right));
         game_apply_surface(&m.game, m.ball, m.left, m.right, nullptr);
     }
