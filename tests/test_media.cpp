@@ -57,31 +57,13 @@ constexpr MediaFile media[] = {
     {"./medias/death.jpg", Kind::Jpeg, Role::GameOver},
 };
 
-Rgb pixel_rgb(SDL_Surface *picture, int x, int y)
-{
-    SDL_LockSurface(picture);
-    const Uint8 *p = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch +
-                     x * picture->format->BytesPerPixel;
-    Uint32 value = 0;
-    switch (picture->format->BytesPerPixel) {
-    case 1: value = *p; break;
-    case 2: value = *reinterpret_cast<const Uint16 *>(p); break;
-    case 3: value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
-    default: value = *reinterpret_cast<const Uint32 *>(p); break;
-    }
-    SDL_UnlockSurface(picture);
-    Uint8 r, g, b;
-    SDL_GetRGB(value, picture->format, &r, &g, &b);
-    return Rgb{r, g, b};
-}
-
 void expect_corners(SDL_Surface *picture, Rgb colour)
 {
     const int right = picture->w - 1, bottom = picture->h - 1;
-    EXPECT_EQ(pixel_rgb(picture, 0, 0), colour) << "top left";
-    EXPECT_EQ(pixel_rgb(picture, right, 0), colour) << "top right";
-    EXPECT_EQ(pixel_rgb(picture, 0, bottom), colour) << "bottom left";
-    EXPECT_EQ(pixel_rgb(picture, right, bottom), colour) << "bottom right";
+    EXPECT_EQ(picture_rgb(picture, 0, 0), colour) << "top left";
+    EXPECT_EQ(picture_rgb(picture, right, 0), colour) << "top right";
+    EXPECT_EQ(picture_rgb(picture, 0, bottom), colour) << "bottom left";
+    EXPECT_EQ(picture_rgb(picture, right, bottom), colour) << "bottom right";
 }
 
 void expect_inside_screen_at(SDL_Surface *picture, int x, int y)

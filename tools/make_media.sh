@@ -123,33 +123,40 @@ IM "$T/l_felt.png" -fill none -stroke '#3c78a8' -strokewidth 2 \
   -strokewidth 1 -stroke '#2a5c86' -draw "line 30,120 290,120" \
   -fill '#b4d4f0' -stroke none -draw "$dash" "$T/l1.png"
 IM "$T/l1.png" "$T/vig.png" -compose multiply -composite "$T/l_court.png"
-# the emblem, centred on (160,176) inside the square x 124..195, y 140..211
-emblem() { # $1 ring colour, $2 letter colour, $3 orbit colour, $4 ball colour, $5 out
+# the emblem, centred on (160,176) inside the square x 124..195, y 140..211.
+# The ball is near-white: neither the emblem nor its lit form may be, and the
+# moon on the orbit is small and blue, or orange when lit, so that it never
+# passes for the ball.
+emblem() { # $1 ring colour, $2 letter colour, $3 orbit colour, $4 moon colour, $5 out
   IM -size 320x240 xc:none -fill none -stroke "$1" -strokewidth 3 -draw "circle 160,176 160,147" \
     -strokewidth 1 -draw "circle 160,176 160,141" \
     -stroke "$3" -strokewidth 1.5 -draw "ellipse 160,176 33,11 200,340" \
     -stroke none -fill "$2" -font "$F" -pointsize 34 -gravity northwest -annotate +148+155 'Q' \
-    -fill "$4" -draw "circle 190,172 190,168" "$5"
+    -fill "$4" -draw "circle 190,172 190,169.5" "$5"
 }
-emblem '#5c9ccc' '#9cc8ec' '#3f7cae' '#d8ecff' "$T/l_emb.png"
+emblem '#5c9ccc' '#8cbce6' '#3f7cae' '#4aa8f0' "$T/l_emb.png"
 IM "$T/l_court.png" "$T/l_emb.png" -compose over -composite "$T/logo.png"
 JPG "$T/logo.png" "$OUT/logo.jpg"
-# lit version: warm glow behind, bright emblem
+# lit version: warm glow behind, the emblem in glowing amber and yellow
 IM -size 320x240 xc:black -fill white -draw "circle 160,176 160,146" -blur 0x8 \
-  -fill '#ffb030' -tint 100 "$T/l_halo.png"
-emblem '#fff4b0' '#ffffff' '#ffd060' '#ffffff' "$T/l_emb_lit.png"
+  -size 320x240 xc:'#d86c0c' -compose multiply -composite "$T/l_halo.png"
+emblem '#ffc030' '#ffe838' '#ff9a28' '#ff5a20' "$T/l_emb_lit.png"
 IM "$T/l_emb_lit.png" -channel A -morphology dilate disk:2 -blur 0x3 +channel \
-  -fill '#ffcc40' -colorize 100 "$T/l_emb_glow.png"
+  -fill '#ffb020' -colorize 100 "$T/l_emb_glow.png"
 IM "$T/l_court.png" -modulate 140,60 "$T/l_halo.png" -compose screen -composite \
   "$T/l_emb_glow.png" -compose over -composite "$T/l_emb_lit.png" -compose over -composite "$T/logo_lit.png"
 lit_overlay "$T/logo.png" "$T/logo_lit.png" 124 140 72 "$OUT/logo_i.jpg"
 
 # ---------------------------------------------------------------- glam.jpg (Kitsch)
-# pastel diagonal candy stripes
-IM -size 48x48 xc:'#ffd9ea' -fill '#d6f6e6' -draw "polygon 0,0 16,0 0,16" \
-  -draw "polygon 32,0 48,0 48,0 0,48 0,32" -fill '#fff3c4' -draw "polygon 16,0 32,0 0,32 0,16" \
-  -draw "polygon 48,16 48,32 32,48 16,48" -fill '#d6f6e6' -draw "polygon 48,32 48,48 32,48" \
-  "$T/g_tile.png"
+# pastel diagonal candy stripes: pink, cream-yellow and mint bands 16 pixels
+# apart along x + y. The tile's side is a whole period, so the tiles meet
+# without a seam; it is drawn four times larger and averaged down for soft
+# band edges.
+awk 'BEGIN { n = 192; split("255 217 234|255 243 196|214 246 230", band, "|")
+  print "P3", n, n, 255
+  for (y = 0; y < n; y++) for (x = 0; x < n; x++) print band[int(((x + y) % n) / 64) + 1] }' \
+  > "$T/g_tile4.ppm"
+IM "$T/g_tile4.ppm" -filter box -resize 48x48 "$T/g_tile.png"
 IM -size 320x240 tile:"$T/g_tile.png" "$T/g_stripes.png"
 # gold polka dots and sparkles
 dots=""
@@ -303,7 +310,8 @@ ball() { # out main rim highlight [spark]
     -type truecolor BMP3:"$1"
 }
 ball "$OUT/ball.bmp"        '#e4e4e4' '#9a9aa4' '#ffffff'
-ball "$OUT/glam_ball.bmp"   '#f0c030' '#9a6a08' '#fffbe0' '#fff4a0'
+# Kitsch's ball is a sapphire set in gold: its court is gold and pastel.
+ball "$OUT/glam_ball.bmp"   '#2456dc' '#c89420' '#c8dcff' '#fff4a0'
 ball "$OUT/pink_ball.bmp"   '#ff3ca8' '#ffffff' '#ffe4f4'
 ball "$OUT/future_ball.bmp" '#ff8a10' '#ffe040' '#fff8c0'
 
@@ -348,7 +356,7 @@ mock "$T/pink.png"   'rgb(255,0,255)' 'rgb(255,0,255)' "$OUT/pink_ball.bmp"   "$
 mock "$T/future.png" 'rgb(3,15,100)'  white            "$OUT/future_ball.bmp" "$T/mock/5_future.png"
 mini "$T/base.png"   white            white            '#e4e4e4' "$T/s1.png"
 mini "$T/logo.png"   white            white            '#e4e4e4' "$T/s2.png"
-mini "$T/glam.png"   'rgb(3,15,100)'  'rgb(57,109,156)' '#f0c030' "$T/s3.png"
+mini "$T/glam.png"   'rgb(3,15,100)'  'rgb(57,109,156)' '#2456dc' "$T/s3.png"
 mini "$T/pink.png"   'rgb(255,0,255)' 'rgb(255,0,255)' '#ffffff' "$T/s4.png"
 mini "$T/future.png" 'rgb(3,15,100)'  white            '#ff8a10' "$T/s5.png"
 for i in 1 2 3 4 5; do JPG "$T/s$i.png" "$OUT/skin_$i.jpg" 92; done
