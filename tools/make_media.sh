@@ -321,14 +321,18 @@ panel() { # w h out
     -draw "roundrectangle 1,1 $(($1 - 2)),$(($2 - 2)) 8,8" -stroke '#2e4a78' -strokewidth 1 \
     -fill none -draw "roundrectangle 4,4 $(($1 - 5)),$(($2 - 5)) 6,6" "$3"
 }
+# Each action is named by the handheld's button and then the desktop keys
+# that stand for it (the README's controls table): a slash pairs the two
+# directions of one setting, a comma or "or" gives the alternatives.
 panel 180 60 "$T/pause0.png"
 IM "$T/pause0.png" +antialias -font "$F" -fill white -stroke none -gravity north \
-  -pointsize 26 -kerning 4 -annotate +0+5 'PAUSE' -kerning 0 \
-  -pointsize 11 -fill '#ffd860' -annotate +0+40 'Start: resume   L: menu' \
+  -pointsize 18 -kerning 4 -annotate +0+6 'PAUSE' -kerning 0 \
+  -pointsize 9 -fill '#ffd860' -annotate +0+28 'Start, Space, Enter: resume' \
+  -annotate +0+41 'L or Esc: menu' \
   -type truecolor BMP3:"$OUT/pause.bmp"
 panel 200 40 "$T/ptime0.png"
-IM "$T/ptime0.png" +antialias -font "$F" -fill white -stroke none -gravity north -pointsize 12 \
-  -annotate +0+5 'Up / Down : hour' -fill '#ffd860' -annotate +0+21 'Y / X : minutes' \
+IM "$T/ptime0.png" +antialias -font "$F" -fill white -stroke none -gravity north -pointsize 10 \
+  -annotate +0+6 'Up/Down or W/S: hour' -fill '#ffd860' -annotate +0+20 'Y/X or PgUp/PgDn: minute' \
   -type truecolor BMP3:"$OUT/pause_time.bmp"
 
 # ---------------------------------------------------------------- mock-ups and skin previews
