@@ -1,6 +1,7 @@
 // Whether what matters on the screen can be seen: the ball against its
 // court, the game-over texts against their picture, and the lettering of
 // the pause panels against the panels. Measured on the real media files.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
