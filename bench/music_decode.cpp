@@ -8,6 +8,7 @@
 // Prints the seconds of music mixed, the buffers, and the loudness of what
 // came out (RMS of the samples, 0 to 32767), which shows the music was
 // decoded and not silence.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # The music's decoding cost: instructions, counted by callgrind, of the
-# mixer's audio callback filling SECONDS of output from a music file, the
+# mixer's audio callback filling MUSIC_SECONDS of output from a music file, the
 # game's mixer set-up and looping playback (bench/music_decode.cpp), for one
-# or more files. The first file is the reference of the "ratio" column.
+# or more files. The first file is the reference of the ratio columns.
 #   bench/music_decode.sh [BUILD_DIR] [FILE|REV:PATH ...]
 #       default BUILD_DIR: build; default file: medias/music.mp3;
 #       REV:PATH takes the file from git, e.g. HEAD~1:medias/music.mp3;
 #       MUSIC_SECONDS (default 40: the whole 38.3 s loop and its restart).
 # Prints per file: the instructions of the whole callback, those spent in
 # the MP3 decoder's library (libmad, what Debian's SDL_mixer 1.2 decodes
-# MP3 with), per second of music, and the ratio to the first file. The
+# MP3 with), the decoder's per second of music, both ratios to the first
+# file, and the loudness (RMS) of the mixed output. The
 # callgrind files and callgrind_annotate's reports stay in
 # BUILD_DIR/music_decode/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 build=${1:-build}
 [ $# -gt 0 ] && shift
 files=("$@")
@@ -29,7 +29,9 @@ program=$(cd "$build" && pwd)/bench/music_decode
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-printf '%-40s %8s %14s %14s %12s %7s %6s\n' file seconds callback decoder 'decoder/s' ratio rms
+printf '%-40s %8s %12s %12s %12s %8s %8s %6s\n' file seconds callback decoder 'decoder/s' 'callback' 'decoder' rms
+printf '%-40s %8s %12s %12s %12s %8s %8s %6s\n' '' '' '' '' '' ratio ratio ''
+first_total=
 first=
 for i in "${!files[@]}"; do
   file=${files[$i]}
@@ -55,8 +57,8 @@ for i in "${!files[@]}"; do
   decoder=$(awk '/libmad\.so/ { gsub(",", "", $1); s += $1 } END { print s + 0 }' "$dump.txt")
   mixed=$(awk '$1 == "seconds" { print $2 }' "$run/mixed.txt")
   rms=$(awk '$1 == "rms" { print $2 }' "$run/mixed.txt")
-  [ -n "$first" ] || first=$decoder
-  awk -v f="$file" -v s="$mixed" -v t="$total" -v d="$decoder" -v r="$first" -v q="$rms" 'BEGIN {
-    printf "%-40s %8s %14d %14d %12d %7.3f %6s\n", f, s, t, d, d / s, d / r, q }'
+  [ -n "$first" ] || { first=$decoder; first_total=$total; }
+  awk -v f="$file" -v s="$mixed" -v t="$total" -v d="$decoder" -v rt="$first_total" -v r="$first" \
+      -v q="$rms" 'BEGIN {
+    printf "%-40s %8s %12d %12d %12d %8.3f %8.3f %6s\n", f, s, t, d, d / s, t / rt, d / r, q }'
 done
-cd "$root"
