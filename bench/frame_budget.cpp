@@ -26,7 +26,7 @@ int main()
         const std::string dump_name = "frame: " + screen.name;
         CALLGRIND_DUMP_STATS_AT(dump_name.c_str());
         screen.tear_down();
-        printf("%s\t%d\n", screen.name.c_str(), screen.target);
+        printf("%s\t%g\n", screen.name.c_str(), screen.target);
     }
     fflush(stdout);
 

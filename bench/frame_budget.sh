@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The frame budget: instructions of exactly one frame of each screen, counted
 # by callgrind (repeatable on a busy machine), against the floor, one blit
-# of a whole-screen picture already in the screen's 16-bit format. Every
-# screen may cost at most 3 floors, a match frame at most 2.
+# of a whole-screen picture already in the screen's 16-bit format. Each
+# screen's target (bench/frame_screens.h): a match frame at most 1.6 floors,
+# the skin chooser 2.3, every other screen 2.5; the game-over screens, drawn
+# once when a match ends, are reported without one.
 #   bench/frame_budget.sh [BUILD_DIR]      (default: build)
 # Builds bench/frame_budget in BUILD_DIR, runs it under callgrind with the
 # dummy drivers from the project root, and prints a table. The counts of each
 # frame stay in BUILD_DIR/frame_budget/ (one callgrind file per screen, with
 # callgrind_annotate's report of it beside) for a look at where they go.
-# Exits 1 when a screen misses its target.
+# Beside each count stands an estimate of the frame's time on the handheld
+# (floors times 4 ms). Exits 1 when a screen misses its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -41,22 +44,28 @@ floor_name=$(head -n 1 "$out/screens.txt" | cut -f1)
 floor=${count[$floor_name]:-0}
 [ "$floor" -gt 0 ] || { echo "frame_budget: no count for the floor" >&2; exit 1; }
 
+# The handheld estimate: one whole-screen 16-bit copy takes about 4 ms on
+# its 200 MHz ARM920T, and a frame is taken to cost its floors times that,
+# out of the 21 ms between two frames.
+floor_ms=4
 status=0
-printf '%-36s %12s %8s %7s  %s\n' screen instructions floors target result
+printf '%-46s %12s %7s %9s %7s  %s\n' screen instructions floors handheld target result
 while IFS=$'\t' read -r name target; do
   n=${count[$name]:-}
   if [ -z "$n" ]; then
-    printf '%-36s %12s\n' "$name" "(no count)"
+    printf '%-46s %12s\n' "$name" "(no count)"
     status=1
     continue
   fi
   ratio=$(awk -v n="$n" -v f="$floor" 'BEGIN { printf "%.2f", n / f }')
-  if [ "$target" -eq 0 ]; then
-    printf '%-36s %12s %8s %7s  %s\n' "$name" "$n" "$ratio" "-" "-"
+  handheld=$(awk -v r="$ratio" -v m="$floor_ms" 'BEGIN { printf "%.1f ms", r * m }')
+  if [ "$target" = 0 ]; then
+    shown_target=- result=-
   else
+    shown_target="<= $target"
     result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
     [ "$result" = pass ] || status=1
-    printf '%-36s %12s %8s %7s  %s\n' "$name" "$n" "$ratio" "<= $target" "$result"
   fi
+  printf '%-46s %12s %7s %9s %7s  %s\n' "$name" "$n" "$ratio" "$handheld" "$shown_target" "$result"
 done <"$out/screens.txt"
 exit $status

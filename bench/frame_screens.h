@@ -36,7 +36,7 @@ inline Records &started()
 
 struct Screen {
     std::string name;
-    int target; // times the floor it may cost at most; 0: none
+    double target; // times the floor it may cost at most; 0: none
     std::function<void()> set_up;
     std::function<void()> frame;
     std::function<void()> tear_down;
@@ -140,7 +140,7 @@ inline std::vector<Screen> all_screens()
     static const char *const skin_names[] = {"Basic", "Extended", "Kitsch", "Pink", "Future"};
     for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
         // An odd hit count: the blinking overlay of Extended and Kitsch shows.
-        screens.push_back({std::string("match drawing, ") + skin_names[skin - 1], 2,
+        screens.push_back({std::string("match drawing, ") + skin_names[skin - 1], 1.6,
                            [&r, skin] {
                                set_up_match(MODE_ONE_PLAYER, skin);
                                r.game.hits = 1;
@@ -148,7 +148,7 @@ inline std::vector<Screen> all_screens()
                            [] { match_drawing(nullptr); }, tear_down_match, nullptr});
     }
 
-    screens.push_back({"pause screen (match + pause pictures), Clock", 3,
+    screens.push_back({"pause screen (match + pause pictures), Clock", 2.5,
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);
@@ -176,7 +176,7 @@ inline std::vector<Screen> all_screens()
                            save_records();
                        },
                        frame_logic, tear_down_match, restore_records});
-    screens.push_back({"match frame step, 1 player, Basic", 2,
+    screens.push_back({"match frame step, 1 player, Basic", 1.6,
                        [] {
                            set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
                            save_records();
@@ -187,7 +187,7 @@ inline std::vector<Screen> all_screens()
                        },
                        tear_down_match, restore_records});
 
-    screens.push_back({"main menu", 3,
+    screens.push_back({"main menu", 2.5,
                        [&r] {
                            // The title slides to its resting place first, as
                            // every time the menu opens.
@@ -206,7 +206,7 @@ inline std::vector<Screen> all_screens()
                        },
                        nullptr});
 
-    screens.push_back({"skin chooser", 3,
+    screens.push_back({"skin chooser", 2.3,
                        [&r] {
                            small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
                            if (small == nullptr)
@@ -230,7 +230,9 @@ inline std::vector<Screen> all_screens()
                        nullptr});
 
     // The game-over screens draw once and wait for Start; a quit request
-    // already queued ends the wait at once.
+    // already queued ends the wait at once. They load their picture and fonts
+    // and draw once when a match ends, so they are reported, not held to a
+    // frame's budget.
     struct Outcome {
         const char *name;
         int mode;
@@ -241,7 +243,7 @@ inline std::vector<Screen> all_screens()
         {"game over, Special", MODE_SPECIAL, -1},
     };
     for (const Outcome &o : outcomes) {
-        screens.push_back({o.name, 3,
+        screens.push_back({o.name, 0,
                            [&r, o] {
                                set_up_match(o.mode, SKIN_BASIC);
                                r.game.hits = 27;

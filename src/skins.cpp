@@ -182,9 +182,14 @@ void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
     flip_screen(game->screen);
 }
 
+// The preview is drawn once, before the last line: each copy covers every
+// line drawn before it, so the last copy alone decides the pixels whatever
+// the preview's size, and only "Random" lies over it.
 void skin_set_thumbpreview(Game *game, int line, SDL_Surface **previews)
 {
-    SDL_Surface *preview = previews[game->skin - 1];
-    apply_surface(SCREEN_W / 2 - preview->w / 2, PREVIEW_Y, preview, game->screen);
+    if (line == PREVIEW_COUNT) {
+        SDL_Surface *preview = previews[game->skin - 1];
+        apply_surface(SCREEN_W / 2 - preview->w / 2, PREVIEW_Y, preview, game->screen);
+    }
     set_grey(&game->textcolor, (line == game->skin || line == TITLE_LINE) ? 220 : 128);
 }

@@ -402,6 +402,111 @@ TEST_F(ChooserTest, TallPreviewCoversTheLinesDrawnBeforeItsLaterCopies)
         SDL_FreeSurface(picture);
 }
 
+// The chooser with its lines drawn as laid out but with one copy of the
+// preview only, drawn just before line `place` (0 the title, 1 to 6 the
+// entries, 7 after the last entry).
+Frame chooser_with_one_preview(SDL_Surface *const previews[6], int cursor, TTF_Font *font,
+                               int place)
+{
+    SDL_Surface *expected = blank_screen_copy();
+    SDL_Surface *preview = previews[cursor - 1];
+    for (int line = 0; line <= 7; line++) {
+        if (line == place)
+            blit_at(preview, 160 - preview->w / 2, PREVIEW_Y, expected);
+        if (line == 7)
+            break;
+        Uint8 grey = (line == 0 || line == cursor) ? 220 : 128;
+        SDL_Color colour{grey, grey, grey, 0};
+        const char *text = line == 0 ? "Select a skin" : entry_labels[line - 1];
+        SDL_Surface *rendered = TTF_RenderText_Solid(font, text, colour);
+        int y = line == 0 ? TITLE_Y : FIRST_ENTRY_Y + ENTRY_STEP * (line - 1);
+        blit_at(rendered, 160 - rendered->w / 2, y, expected);
+        SDL_FreeSurface(rendered);
+    }
+    Frame frame = capture(expected);
+    SDL_FreeSurface(expected);
+    return frame;
+}
+
+// Previews of every size the chooser could be given, each one a pattern of
+// its own so that a copy in the wrong place or of the wrong skin shows.
+struct PreviewSize {
+    const char *name;
+    int w, h;
+    bool keyed; // every other 3-pixel column is the colour key
+    // The places of one copy (as in chooser_with_one_preview) that show the
+    // same pixels as the seven copies: a line the preview reaches must lie
+    // under the copy, and "Random" over it.
+    int first_place, last_place;
+};
+
+constexpr PreviewSize preview_sizes[] = {
+    {"the media's 96x72, above the list", 96, 72, false, 0, 7},
+    {"down to row 109, just above Basic", 96, 80, false, 0, 7},
+    {"one pixel", 1, 1, false, 0, 7},
+    {"halfway into Basic", 96, 90, false, 2, 7},
+    {"through Extended", 107, 120, false, 3, 7},
+    {"through Future, not Random", 200, 187, false, 6, 7},
+    {"halfway into Random", 160, 200, false, 6, 6},
+    {"the list and the screen's foot", 320, 210, false, 6, 6},
+    {"wider and taller than the screen", 401, 300, false, 6, 6},
+    {"the whole list, colour-keyed", 320, 210, true, 6, 6},
+};
+
+SDL_Surface *patterned_preview(const PreviewSize &size, int skin)
+{
+    SDL_Surface *p =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, size.w, size.h, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (int y = 0; y < size.h; y++)
+        for (int x = 0; x < size.w; x++) {
+            bool key = size.keyed && (x / 3) % 2 == 1;
+            Uint32 value =
+                key ? SDL_MapRGB(p->format, 0, 255, 0)
+                    : SDL_MapRGB(p->format, static_cast<Uint8>(40 * skin + x * 7),
+                                 static_cast<Uint8>(200 - y * 5), static_cast<Uint8>((x ^ y) * 3));
+            SDL_Rect pixel{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+            SDL_FillRect(p, &pixel, value);
+        }
+    if (size.keyed)
+        SDL_SetColorKey(p, SDL_SRCCOLORKEY, SDL_MapRGB(p->format, 0, 255, 0));
+    return p;
+}
+
+// Drawn once, the preview must give the pixels of its seven copies for
+// every size, every preview and every cursor place; where the one copy may
+// stand depends on how far down the preview reaches.
+TEST_F(ChooserTest, OnePreviewCopyShowsThePixelsOfTheSevenCopiesAtEverySize)
+{
+    Game &game = started_game().game;
+    Frame shown;
+    keep_last_frame(&shown);
+    for (const PreviewSize &size : preview_sizes) {
+        SCOPED_TRACE(size.name);
+        SDL_Surface *previews[6];
+        for (int n = 0; n < 6; n++)
+            previews[n] = patterned_preview(size, n + 1);
+        for (int cursor = SKIN_BASIC; cursor <= SKIN_RANDOM; cursor++) {
+            SCOPED_TRACE("cursor on " + std::string(entry_labels[cursor - 1]));
+            const Frame seven_copies = chooser_as_laid_out(previews, cursor, font_);
+            game.skin = cursor;
+            shown = Frame{};
+            skin_apply_surface(&game, font_, previews);
+            ASSERT_EQ(shown.w, SCREEN_W);
+            EXPECT_TRUE(same_frame(shown, seven_copies));
+
+            for (int place = 0; place <= 7; place++) {
+                bool same = !frame_diff(chooser_with_one_preview(previews, cursor, font_, place),
+                                        seven_copies)
+                                 .count;
+                EXPECT_EQ(same, place >= size.first_place && place <= size.last_place)
+                    << "one copy before line " << place;
+            }
+        }
+        for (SDL_Surface *preview : previews)
+            SDL_FreeSurface(preview);
+    }
+}
+
 // The previews are converted to the screen's format when they are read;
 // the chooser must show the same pixels as with the previews as read.
 TEST_F(ChooserTest, ConvertedPreviewsShowTheSamePixelsAsThePreviewsAsRead)

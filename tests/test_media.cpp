@@ -1,6 +1,9 @@
 // Every media file the game reads, opened with the loader the game uses for
 // it, and the sizes and colours the screens rely on.
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -182,4 +185,27 @@ TEST_F(MediaTest, EveryFileLoadsWithTheGamesLoader)
         }
     }
     EXPECT_EQ(seam_surfaces_alive(), 0);
+}
+
+// The music is one channel at the mixer's 22050 Hz: the mixer decodes it
+// once and plays it on both sides without resampling, for about half the
+// instructions a stereo file takes (bench/music_decode.sh).
+TEST_F(MediaTest, MusicIsOneChannelAtTheMixersRate)
+{
+    std::ifstream in(MUSIC_FILE, std::ios::binary);
+    ASSERT_TRUE(in) << MUSIC_FILE;
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    size_t at = 0;
+    while (at + 4 <= bytes.size() && !(bytes[at] == 0xFF && (bytes[at + 1] & 0xE0) == 0xE0))
+        at++;
+    ASSERT_LE(at + 4, bytes.size()) << "no MPEG audio frame";
+    const int version = (bytes[at + 1] >> 3) & 3;     // 2: MPEG-2, 22050 Hz among its rates
+    const int layer = (bytes[at + 1] >> 1) & 3;       // 1: layer III
+    const int rate_index = (bytes[at + 2] >> 2) & 3;  // 0 in MPEG-2: 22050 Hz
+    const int channel_mode = (bytes[at + 3] >> 6) & 3; // 3: one channel
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(layer, 1);
+    EXPECT_EQ(rate_index, 0);
+    EXPECT_EQ(channel_mode, 3);
 }

@@ -464,13 +464,19 @@ for v in bass arp lead hat; do
   got=$(soxi -s "$T/$v.wav")
   [ "$got" -eq "$LEN" ] || { echo "voice $v is $got samples, expected $LEN" >&2; exit 1; }
 done
+# one channel: the handheld's small speakers give no stereo image worth the
+# second channel's decoding (the mixer plays it on both); each voice has the
+# mean of the levels it once had on the left and the right
 sox -R -V1 -M "$T/bass.wav" "$T/arp.wav" "$T/lead.wav" "$T/hat.wav" "${WAV[@]}" "$T/mix1.wav" \
-  remix 1v0.9,2v0.75,3v0.55,4v0.55 1v0.9,2v0.5,3v0.8,4v0.4
+  remix 1v0.9,2v0.625,3v0.675,4v0.475
 # play it twice through a soft echo and keep the second pass, so the tail of
 # the end rings into the start and the loop is seamless
 sox -R -V1 "$T/mix1.wav" "$T/mix1.wav" "${WAV[@]}" "$T/mix2.wav" echo 0.8 0.7 300 0.18 450 0.1
 sox -R -V1 "$T/mix2.wav" "${WAV[@]}" "$T/loop.wav" trim ${LEN}s ${LEN}s gain -n -1.5
-lame --quiet --noreplaygain -b 64 -m j "$T/loop.wav" "$OUT/music.mp3"
+# 48 kbit/s mono keeps every frequency up to the 11 kHz the 22050 Hz rate
+# holds (no lowpass) and more bits per channel than 64 kbit/s stereo gave;
+# it decodes in about half the instructions (bench/music_decode.sh)
+lame --quiet --noreplaygain -b 48 -m m "$T/loop.wav" "$OUT/music.mp3"
 
 echo "medias regenerated in $OUT"
 ls -l "$OUT"
