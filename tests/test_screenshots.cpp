@@ -3,7 +3,6 @@
 // named after (drawn again here from the media files and the screens'
 // layouts, pixel for pixel), and the committed pictures are what the tool
 // makes from the media as they are now.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +17,6 @@
 
 namespace {
 
-constexpr const char *SHOT_NAMES[] = {"title",        "menu",  "chooser", "match-basic",
-                                      "match-future", "pause", "gameover"};
 constexpr int ENLARGED = 3; // NAME@3x.png
 
 // The screen's own pixel value for an 8-bit colour. A shot's colours are
@@ -124,7 +121,7 @@ std::string shot_file(const ToolRun &run, const char *name, bool enlarged = fals
 }
 
 // ---------------------------------------------------------------------------
-// What each shot shows: the session the tool plays, screen by screen.
+// Each shot and what it shows: the session the tool plays, screen by screen.
 
 enum class Screen { Title, Menu, Chooser, Match, Pause, GameOver };
 
@@ -326,11 +323,11 @@ TEST_F(ScreenshotTest, TwoRunsWriteTheSameBytes)
     const ToolRun second = shots();
     ASSERT_EQ(first.status, 0);
     ASSERT_EQ(second.status, 0);
-    for (const char *name : SHOT_NAMES)
+    for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
-            SCOPED_TRACE(shot_file(first, name, enlarged));
-            std::string a = read_bytes(shot_file(first, name, enlarged));
-            std::string b = read_bytes(shot_file(second, name, enlarged));
+            SCOPED_TRACE(shot_file(first, c.name, enlarged));
+            std::string a = read_bytes(shot_file(first, c.name, enlarged));
+            std::string b = read_bytes(shot_file(second, c.name, enlarged));
             EXPECT_GT(a.size(), 0u);
             EXPECT_EQ(a.size(), b.size());
             EXPECT_TRUE(a == b) << "the two runs wrote different bytes";
@@ -368,13 +365,13 @@ TEST_F(ScreenshotTest, TheCommittedShotsAreTheToolsOutputNow)
     ASSERT_NE(source, nullptr);
     const ToolRun run = shots();
     ASSERT_EQ(run.status, 0);
-    for (const char *name : SHOT_NAMES)
+    for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
-            std::string committed = std::string(source) + "/docs/" + name +
+            std::string committed = std::string(source) + "/docs/" + c.name +
                                     (enlarged ? "@3x" : "") + ".png";
             SCOPED_TRACE(committed);
             Frame old_shot = read_shot(committed);
-            Frame new_shot = read_shot(shot_file(run, name, enlarged));
+            Frame new_shot = read_shot(shot_file(run, c.name, enlarged));
             ASSERT_GT(new_shot.w, 0);
             EXPECT_TRUE(same_frame(old_shot, new_shot))
                 << "out of date: run tools/make_screenshots.sh and commit docs/";
