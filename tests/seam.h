@@ -110,8 +110,8 @@ void seam_set_local_time(int hour, int minute, int second);
 // "AT_MS buttonup N", "AT_MS quit"; "AT_MS shot FILE" writes the screen to
 // FILE (a binary PPM, each channel widened to 8 bits by repeating its bits,
 // the same whichever SDL 1.2 library runs) at the first flip at or after
-// AT_MS; "epoch SECONDS"; "deadline MS"; lines
-// starting with "#" are comments.
+// AT_MS; "epoch SECONDS"; "deadline MS"; lines starting with "#" are
+// comments.
 // A line "after NAME" starts a segment: the times of the events below it, up
 // to the next "after" line, count from the moment the game next asks for a
 // file whose name ends with NAME ("intro.jpg", "death.jpg", and fonts as
@@ -132,8 +132,8 @@ size_t seam_shots_waiting();
 // surfaces_alive=N fonts_opened=N fonts_closed=N fonts_alive=N chunks_freed=N
 // music_freed=N". With QUOVIX_SEAM_DETAILS set as well, two more lines
 // follow it: "seam details: flips=N now_ms=N deadline_ms=N events_left=N
-// segments_left=N shots_left=N fonts_open_most=N fonts_open_most@POINTS=N ..." and
-// "seam loads: NAME=COUNT ..." (see SeamState::loads).
+// segments_left=N shots_left=N fonts_open_most=N fonts_open_most@POINTS=N
+// ..." and "seam loads: NAME=COUNT ..." (see SeamState::loads).
 
 
 #endif
