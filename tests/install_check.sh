@@ -71,6 +71,27 @@ grep -q '"Quit"' "$work/help.txt" || fail "--help does not say how the game ends
 
 echo "-- the README's controls in --help and in the manual"
 LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manual" >"$work/manual.txt" 2>/dev/null || fail "man cannot show the manual"
+# Each entry of a list as one line: an entry starts at INDENT spaces and
+# goes on with the lines indented deeper.
+entries() { # FILE INDENT
+  awk -v indent="$2" '
+    { match($0, /^ */); depth = RLENGTH }
+    depth == indent && NF { if (entry != "") print entry; entry = $0; next }
+    depth > indent && entry != "" { entry = entry " ;" $0; next }
+    { if (entry != "") print entry; entry = "" }
+    END { if (entry != "") print entry }' "$1"
+}
+entries "$work/help.txt" 2 >"$work/help.entries"
+entries "$work/manual.txt" 7 >"$work/manual.entries"
+# Whether one entry holds every given text.
+has_entry() { # FILE TEXT...
+  local file=$1 entry text; shift
+  while IFS= read -r entry; do
+    for text in "$@"; do [[ $entry == *"$text"* ]] || continue 2; done
+    return 0
+  done <"$file"
+  return 1
+}
 rows=0
 in_section=""
 while IFS= read -r line; do
@@ -88,15 +109,13 @@ while IFS= read -r line; do
   rows=$((rows + 1))
   if [ "$rows" -eq 1 ]; then headers=("${cells[@]}"); continue; fi
   [ "${cells[0]:0:3}" = "---" ] && continue
-  key=${cells[1]}
+  wanted=("${cells[1]}")
+  [ "${cells[0]}" = "—" ] || wanted+=("(handheld: ${cells[0]})")
+  for ((i = 2; i < ${#headers[@]}; i++)); do
+    [ "${cells[i]}" = "—" ] || wanted+=("${headers[i]}: ${cells[i]}")
+  done
   for output in help manual; do
-    file="$work/$output.txt"
-    grep -qF -- "$key" "$file" || fail "$output: no key \"$key\""
-    [ "${cells[0]}" = "—" ] || grep -qF -- "(handheld: ${cells[0]})" "$file" || fail "$output: no button \"${cells[0]}\""
-    for ((i = 2; i < ${#headers[@]}; i++)); do
-      [ "${cells[i]}" = "—" ] && continue
-      grep -qF -- "${headers[i]}: ${cells[i]}" "$file" || fail "$output: no \"${headers[i]}: ${cells[i]}\" (key $key)"
-    done
+    has_entry "$work/$output.entries" "${wanted[@]}" || fail "$output: no entry with: ${wanted[*]}"
   done
 done <"$root/README.md"
 [ "$rows" -ge 4 ] || fail "found no controls table in README.md"
