@@ -24,7 +24,14 @@ struct TimedEvent {
     SDL_Event event;
 };
 
+// A picture of the screen to be written at the first flip at or after at_ms.
+struct TimedShot {
+    Uint32 at_ms;
+    std::string file;
+};
+
 std::vector<TimedEvent> queue; // kept sorted by time, in arrival order
+std::vector<TimedShot> shots;  // kept sorted by time, in arrival order
 std::set<const void *> live_surfaces;
 // Every surface made through the seam and not yet freed, also those made
 // before the last seam_reset (which this test's counts leave out): freeing
@@ -44,6 +51,7 @@ std::map<const void *, int> live_font_points;
 struct Segment {
     std::string anchor;
     std::vector<TimedEvent> events;
+    std::vector<TimedShot> shots;
 };
 std::vector<Segment> segments; // still to be armed, in script order
 std::string exit_trace;
@@ -122,6 +130,68 @@ void note_load(const std::string &name)
     segments.erase(segments.begin());
     for (const TimedEvent &timed : armed.events)
         seam_push_event(seam.now_ms + timed.at_ms, timed.event);
+    for (const TimedShot &shot : armed.shots)
+        seam_push_shot(seam.now_ms + shot.at_ms, shot.file.c_str());
+}
+
+// A channel of a pixel widened to 8 bits by repeating its bits (5 bits
+// abcde become abcdeabc), so that full intensity stays 255. The rule is the
+// seam's own: the video libraries widen by rules of their own, and the shots
+// are to be the same whichever library drew them.
+Uint8 widened(Uint32 pixel, Uint32 mask, Uint8 shift, Uint8 loss)
+{
+    const int bits = 8 - loss;
+    if (bits <= 0)
+        return 0;
+    const Uint32 value = (pixel & mask) >> shift;
+    Uint32 out = 0;
+    for (int at = 8 - bits; at > -bits; at -= bits)
+        out |= at >= 0 ? value << at : value >> -at;
+    return static_cast<Uint8>(out & 0xFF);
+}
+
+// The screen as a binary PPM, 8 bits a channel.
+bool write_ppm(SDL_Surface *screen, const char *file)
+{
+    FILE *out = fopen(file, "wb");
+    if (out == nullptr)
+        return false;
+    fprintf(out, "P6\n%d %d\n255\n", screen->w, screen->h);
+    const SDL_PixelFormat *f = screen->format;
+    const int bytes = f->BytesPerPixel;
+    std::vector<Uint8> row(static_cast<size_t>(screen->w) * 3);
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; y++) {
+        const Uint8 *line = static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch;
+        for (int x = 0; x < screen->w; x++) {
+            const Uint8 *p = line + x * bytes;
+            Uint32 pixel = 0;
+            switch (bytes) {
+            case 1: pixel = *p; break;
+            case 2: pixel = *reinterpret_cast<const Uint16 *>(p); break;
+            case 3: pixel = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
+            default: pixel = *reinterpret_cast<const Uint32 *>(p); break;
+            }
+            Uint8 *rgb = &row[static_cast<size_t>(x) * 3];
+            rgb[0] = widened(pixel, f->Rmask, f->Rshift, f->Rloss);
+            rgb[1] = widened(pixel, f->Gmask, f->Gshift, f->Gloss);
+            rgb[2] = widened(pixel, f->Bmask, f->Bshift, f->Bloss);
+        }
+        fwrite(row.data(), 1, row.size(), out);
+    }
+    SDL_UnlockSurface(screen);
+    return fclose(out) == 0;
+}
+
+void write_due_shots(SDL_Surface *screen)
+{
+    while (!shots.empty() && shots.front().at_ms <= seam.now_ms) {
+        if (!write_ppm(screen, shots.front().file.c_str())) {
+            fprintf(stderr, "seam: cannot write shot %s\n", shots.front().file.c_str());
+            _exit(3);
+        }
+        shots.erase(shots.begin());
+    }
 }
 
 } // namespace
@@ -129,6 +199,7 @@ void note_load(const std::string &name)
 void seam_reset()
 {
     queue.clear();
+    shots.clear();
     live_surfaces.clear();
     live_serials.clear();
     freed_serials.clear();
@@ -146,6 +217,22 @@ void seam_push_event(Uint32 at_ms, const SDL_Event &event)
     while (it != queue.end() && it->at_ms <= at_ms)
         ++it;
     queue.insert(it, TimedEvent{at_ms, event});
+}
+
+void seam_push_shot(Uint32 at_ms, const char *file)
+{
+    auto it = shots.begin();
+    while (it != shots.end() && it->at_ms <= at_ms)
+        ++it;
+    shots.insert(it, TimedShot{at_ms, file});
+}
+
+size_t seam_shots_waiting()
+{
+    size_t waiting = shots.size();
+    for (const Segment &segment : segments)
+        waiting += segment.shots.size();
+    return waiting;
 }
 
 namespace {
@@ -270,6 +357,8 @@ bool seam_load_script(const char *path)
         char anchor[200] = "";
         long at = 0;
         int a = 0, b = 0;
+        if (line[0] == '#')
+            continue;
         if (sscanf(line, "epoch %ld", &at) == 1) {
             seam.epoch = static_cast<time_t>(at);
             continue;
@@ -279,8 +368,16 @@ bool seam_load_script(const char *path)
             continue;
         }
         if (sscanf(line, "after %199s", anchor) == 1) {
-            segments.push_back(Segment{anchor, {}});
+            segments.push_back(Segment{anchor, {}, {}});
             in_segment = true;
+            continue;
+        }
+        if (sscanf(line, "%ld shot %199s", &at, anchor) == 2) {
+            TimedShot shot{static_cast<Uint32>(at), anchor};
+            if (in_segment)
+                segments.back().shots.push_back(shot);
+            else
+                seam_push_shot(shot.at_ms, anchor);
             continue;
         }
         int fields = sscanf(line, "%ld %31s %d %d", &at, word, &a, &b);
@@ -360,6 +457,8 @@ int __wrap_SDL_Flip(SDL_Surface *screen)
     }
     int result = __real_SDL_Flip(screen);
     seam.flips++;
+    if (result == 0)
+        write_due_shots(screen);
     if (seam.on_flip)
         seam.on_flip(screen);
     seam.now_ms += seam.flip_cost_ms;
@@ -463,11 +562,12 @@ int __wrap_execl(const char *path, const char *arg, ...)
                     std::to_string(size.second);
         fprintf(stderr,
                 "seam details: flips=%ld now_ms=%lu deadline_ms=%lu events_left=%lu "
-                "segments_left=%lu fonts_open_most=%ld%s\n",
+                "segments_left=%lu shots_left=%lu fonts_open_most=%ld%s\n",
                 seam.flips, static_cast<unsigned long>(seam.now_ms),
                 static_cast<unsigned long>(seam.deadline_ms),
                 static_cast<unsigned long>(seam_pending_events()),
-                static_cast<unsigned long>(seam_segments_waiting()), seam.fonts_open_most,
+                static_cast<unsigned long>(seam_segments_waiting()),
+                static_cast<unsigned long>(seam_shots_waiting()), seam.fonts_open_most,
                 most.c_str());
         std::string loads;
         for (const auto &load : seam.loads)

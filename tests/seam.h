@@ -101,7 +101,11 @@ void seam_set_local_time(int hour, int minute, int second);
 
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
-// "AT_MS buttonup N", "AT_MS quit"; "epoch SECONDS"; "deadline MS".
+// "AT_MS buttonup N", "AT_MS quit"; "AT_MS shot FILE" writes the screen to
+// FILE (a binary PPM, each channel widened to 8 bits by repeating its bits,
+// the same whichever SDL 1.2 library runs) at the first flip at or after
+// AT_MS; "epoch SECONDS"; "deadline MS"; lines
+// starting with "#" are comments.
 // A line "after NAME" starts a segment: the times of the events below it, up
 // to the next "after" line, count from the moment the game next asks for a
 // file whose name ends with NAME ("intro.jpg", "death.jpg", and fonts as
@@ -110,6 +114,11 @@ void seam_set_local_time(int hour, int minute, int second);
 bool seam_load_script(const char *path);
 // The script segments whose load has not come yet.
 size_t seam_segments_waiting();
+// A picture of the screen at the first flip at or after at_ms, as a script's
+// "shot" line asks; and the shots not written yet, armed or still waiting in
+// a segment.
+void seam_push_shot(Uint32 at_ms, const char *file);
+size_t seam_shots_waiting();
 
 // With QUOVIX_SEAM_REPORT set in the environment, the exit trace line is
 // preceded by one line of the ownership counters, for whole-program runs:
@@ -117,7 +126,7 @@ size_t seam_segments_waiting();
 // surfaces_alive=N fonts_opened=N fonts_closed=N fonts_alive=N chunks_freed=N
 // music_freed=N". With QUOVIX_SEAM_DETAILS set as well, two more lines
 // follow it: "seam details: flips=N now_ms=N deadline_ms=N events_left=N
-// segments_left=N fonts_open_most=N fonts_open_most@POINTS=N ..." and
+// segments_left=N shots_left=N fonts_open_most=N fonts_open_most@POINTS=N ..." and
 // "seam loads: NAME=COUNT ..." (see SeamState::loads).
 
 
