@@ -35,13 +35,23 @@ metainfo="$stage/share/metainfo/org.quovix.Quovix.metainfo.xml"
 manual="$stage/share/man/man6/quovix.6"
 for file in "$desktop" "$metainfo" "$manual"; do [ -s "$file" ] || fail "no ${file#"$stage"/}"; done
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" |
+  awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }'; }
 for size in 16 24 32 48 64 128 256; do
   icon="$stage/share/icons/hicolor/${size}x${size}/apps/quovix.png"
   if [ ! -f "$icon" ]; then fail "no icon ${icon#"$stage"/}"; continue; fi
-  read -r width height <<<"$(od -An -tu1 -j16 -N8 "$icon" |
-    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')"
-  [ "$width x $height" = "$size x $size" ] || fail "icon ${size}x${size} is ${width}x${height}"
+  [ "$(png_size "$icon")" = "${size}x$size" ] || fail "icon ${size}x${size} is $(png_size "$icon")"
 done
+
+echo "-- the AppStream screenshots are the pictures of docs/, at their sizes"
+shots=0
+while read -r width height name; do
+  shots=$((shots + 1))
+  if [ ! -f "$root/docs/$name" ]; then fail "the metainfo shows $name, which docs/ does not have"; continue; fi
+  [ "$(png_size "$root/docs/$name")" = "${width}x$height" ] ||
+    fail "docs/$name is $(png_size "$root/docs/$name"), the metainfo says ${width}x$height"
+done < <(sed -n 's|.*<image type="[a-z]*" width="\([0-9]*\)" height="\([0-9]*\)">.*/screenshots/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+[ "$shots" -ge 7 ] || fail "the metainfo shows $shots screenshot pictures"
 
 echo "-- the launcher's arguments"
 # ARGUMENTS | status | how standard output begins | lines on standard error
