@@ -31,10 +31,27 @@ if ! installed libsdl1.2-dev && ! installed libsdl1.2-compat-dev; then
   missing=(libsdl1.2-compat-dev "${missing[@]}")
 fi
 
+# apt waits for dpkg's lock itself (DPkg::Lock::Timeout) but gives up at
+# once on the locks of the package lists and of the download folder, which
+# an unattended upgrade holds while it downloads: those are tried again, for
+# up to QUOVIX_APT_WAIT seconds (ten minutes).
+apt_get() {
+  local deadline=$((SECONDS + ${QUOVIX_APT_WAIT:-600})) errors
+  errors=$(mktemp)
+  while true; do
+    if "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$errors"; then
+      cat "$errors" >&2; rm -f "$errors"; return 0
+    fi
+    cat "$errors" >&2
+    if ! grep -q "Could not get lock" "$errors" || [ $SECONDS -ge $deadline ]; then
+      rm -f "$errors"; return 1
+    fi
+    echo "Another apt holds its lock: trying again in 10 s." >&2
+    sleep 10
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
-  # Waits up to ten minutes for another apt (an unattended upgrade) to finish.
-  apt=(apt-get -o DPkg::Lock::Timeout=600)
-  install=(install -y --no-install-recommends "${missing[@]}")
   as_root=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
@@ -43,8 +60,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     as_root=(sudo)
   fi
-  "${as_root[@]}" "${apt[@]}" update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" "${install[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # A first build of the game alone leaves the tests and benchmarks out; a
