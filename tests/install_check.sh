@@ -23,7 +23,8 @@ echo "-- where the files land"
 launcher="$stage/games/quovix"
 [ -x "$launcher" ] || fail "no launcher games/quovix"
 [ -x "$stage/lib/games/quovix/quovix" ] || fail "no program lib/games/quovix/quovix"
-for media in "$root"/medias/*.{jpg,bmp,wav,mp3,ttf}; do
+for media in "$root"/medias/*; do
+  case $media in *.md|*-LICENSE.txt) continue ;; esac
   cmp -s "$media" "$stage/share/games/quovix/medias/${media##*/}" ||
     fail "medias/${media##*/} is not installed as it is"
 done
