@@ -14,7 +14,7 @@ awk -v format="$format" '
   # the minus sign by their troff names.
   function roff(s) {
     gsub(/\\/, "\\e", s)
-    gsub(/—/, "\\(em", s); gsub(/−/, "\\(mi", s); gsub(/-/, "\\-", s)
+    gsub(/—/, "\\(em", s); gsub(/−/, "\\(mi", s); gsub(/-/, "\\-", s); gsub(/"/, "\\(dq", s)
     if (s ~ /^[.'"'"']/) s = "\\&" s
     return s
   }
