@@ -5,6 +5,33 @@
 
 #include "quovix.h"
 
+// The window's icon, its cyan ground left out through a mask of our own,
+// which classic SDL 1.2 and SDL 1.2 on SDL2 both take as it stands: a bit
+// for each pixel, 1 where it shows, the leftmost pixel in the high bit, each
+// row in whole bytes. SDL 1.2 wants it before the screen is opened. Like the
+// sounds, it is optional: without a readable file the window has none, and
+// nothing is said.
+static void set_window_icon()
+{
+    SDL_Surface *icon = load_image(ICON_FILE);
+    if (icon == nullptr)
+        return;
+    const int row_bytes = (icon->w + 7) / 8;
+    Uint8 *mask = static_cast<Uint8 *>(calloc(static_cast<size_t>(row_bytes) * icon->h, 1));
+    if (mask != nullptr) {
+        const Uint32 ground = SDL_MapRGB(icon->format, 0, 255, 255);
+        SDL_LockSurface(icon);
+        for (int y = 0; y < icon->h; y++)
+            for (int x = 0; x < icon->w; x++)
+                if (pixel_at(icon, x, y) != ground)
+                    mask[y * row_bytes + x / 8] |= static_cast<Uint8>(0x80 >> (x % 8));
+        SDL_UnlockSurface(icon);
+        SDL_WM_SetIcon(icon, mask);
+        free(mask);
+    }
+    SDL_FreeSurface(icon);
+}
+
 void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
@@ -16,6 +43,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
         exit(1);
     }
     SDL_ShowCursor(SDL_DISABLE);
+    set_window_icon();
 
     game->screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     if (game->screen == nullptr) {

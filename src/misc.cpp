@@ -155,7 +155,7 @@ SDL_Surface *load_picture(const char *file)
     return converted;
 }
 
-static Uint32 pixel_at(const SDL_Surface *surface, int x, int y)
+Uint32 pixel_at(const SDL_Surface *surface, int x, int y)
 {
     const Uint8 *p = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch +
                      x * surface->format->BytesPerPixel;

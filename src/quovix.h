@@ -106,6 +106,7 @@ constexpr const char *INTRO_FILE = MEDIA_DIR "intro.jpg";
 constexpr const char *PAUSE_FILE = MEDIA_DIR "pause.bmp";
 constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time.bmp";
 constexpr const char *DEATH_FILE = MEDIA_DIR "death.jpg";
+constexpr const char *ICON_FILE = MEDIA_DIR "icon.bmp"; // on cyan ground, like the balls
 constexpr int MATCH_FONT_PT = 28;
 constexpr int SMALL_FONT_PT = 15;
 
@@ -141,6 +142,7 @@ void play_sound(Mix_Chunk *sound);
 void set_grey(SDL_Color *color, Uint8 level);
 void die_unreadable(const char *what, const char *reason);
 SDL_Surface *load_picture(const char *file);
+Uint32 pixel_at(const SDL_Surface *surface, int x, int y); // the surface locked
 constexpr int NO_PRESS = -1;
 int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);

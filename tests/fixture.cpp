@@ -351,6 +351,22 @@ SDL_Surface *media_picture(const char *file)
     return picture;
 }
 
+Rgb picture_rgb(SDL_Surface *picture, int x, int y)
+{
+    const int bytes = picture->format->BytesPerPixel;
+    const Uint8 *p = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch + x * bytes;
+    Uint32 value = 0;
+    switch (bytes) {
+    case 1: value = *p; break;
+    case 2: value = *reinterpret_cast<const Uint16 *>(p); break;
+    case 3: value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
+    default: value = *reinterpret_cast<const Uint32 *>(p); break;
+    }
+    Uint8 r, g, b;
+    SDL_GetRGB(value, picture->format, &r, &g, &b);
+    return Rgb{r, g, b};
+}
+
 std::shared_ptr<SDL_Surface> text_picture(int points, const char *text, Rgb colour)
 {
     static auto &fonts = *new std::map<int, TTF_Font *>;

@@ -148,6 +148,10 @@ const SkinLook &skin_look(int skin);
 // and kept for the whole run: never free it. Null if it can't be read.
 SDL_Surface *media_picture(const char *file);
 
+// The colour of one pixel of a picture in any pixel format (locked, if it
+// needs to be).
+Rgb picture_rgb(SDL_Surface *picture, int x, int y);
+
 // A text rendered solid in the game's font at this size, outside the seam's
 // counts; freed by the pointer.
 std::shared_ptr<SDL_Surface> text_picture(int points, const char *text, Rgb colour);

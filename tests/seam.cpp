@@ -494,11 +494,26 @@ SDL_Joystick *__wrap_SDL_JoystickOpen(int index)
 SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
 SDL_Surface *__wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
 {
+    seam.window_calls.push_back("SDL_SetVideoMode(" + std::to_string(w) + "x" +
+                                std::to_string(h) + "x" + std::to_string(bpp) + ")");
     if (seam.video_mode_fails) {
         SDL_SetError("seam: no such mode");
         return nullptr;
     }
     return __real_SDL_SetVideoMode(w, h, bpp, flags);
+}
+
+void __real_SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask);
+void __wrap_SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask)
+{
+    seam.window_calls.push_back(
+        icon != nullptr ? "SDL_WM_SetIcon(" + std::to_string(icon->w) + "x" +
+                              std::to_string(icon->h) + ")"
+                        : std::string("SDL_WM_SetIcon(null)"));
+    seam.icon_mask.clear();
+    if (icon != nullptr && mask != nullptr)
+        seam.icon_mask.assign(mask, mask + static_cast<size_t>((icon->w + 7) / 8) * icon->h);
+    __real_SDL_WM_SetIcon(icon, mask);
 }
 
 int __real_TTF_Init(void);

@@ -59,6 +59,12 @@ struct SeamState {
     // "TTF_CloseFont") and the handle it was given (null for none).
     std::vector<std::pair<std::string, const void *>> media_calls;
 
+    // The calls that make the window, in order: "SDL_WM_SetIcon(WxH)" and
+    // "SDL_SetVideoMode(WxHxBPP)"; and the last icon's mask as it was handed
+    // over, (W + 7) / 8 bytes a row (empty for none).
+    std::vector<std::string> window_calls;
+    std::vector<Uint8> icon_mask;
+
     // The most fonts open at once at each point size.
     std::map<int, long> fonts_open_most_at;
     // How often each file was asked for, successful or not: pictures read

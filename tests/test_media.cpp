@@ -21,6 +21,7 @@ enum class Role {
     GameOver,     // drawn at (320 - width, 0)
     Ball,         // cyan ground, made transparent
     Pause,        // mid-grey ground, made transparent
+    Icon,         // the window's: 32x32, cyan ground, made transparent
 };
 
 struct MediaFile {
@@ -55,6 +56,7 @@ constexpr MediaFile media[] = {
     {"./medias/pause.bmp", Kind::Bmp, Role::Pause},
     {"./medias/pause_time.bmp", Kind::Bmp, Role::Pause},
     {"./medias/death.jpg", Kind::Jpeg, Role::GameOver},
+    {"./medias/icon.bmp", Kind::Bmp, Role::Icon},
 };
 
 Rgb pixel_rgb(SDL_Surface *picture, int x, int y)
@@ -123,6 +125,12 @@ void check_picture(SDL_Surface *picture, Role role)
     case Role::Pause:
         expect_corners(picture, Rgb{128, 128, 128});
         expect_inside_screen_at(picture, 0, 0);
+        break;
+    case Role::Icon:
+        EXPECT_EQ(picture->w, 32);
+        EXPECT_EQ(picture->h, 32);
+        expect_corners(picture, Rgb{0, 255, 255});
+        EXPECT_FALSE(pixel_rgb(picture, 16, 16) == (Rgb{0, 255, 255})) << "nothing in the middle";
         break;
     case Role::None:
         break;
@@ -200,4 +208,48 @@ TEST_F(MediaTest, EveryFileLoadsWithTheGamesLoader)
         }
     }
     EXPECT_EQ(seam_surfaces_alive(), 0);
+}
+
+// The desktop's icons (data/icons, the hicolor theme's layout): one square
+// picture at each size with a see-through shape round it, and the window's
+// icon the 32-pixel one, cut where that one is less than half covered.
+TEST_F(MediaTest, DesktopIconsAtEverySizeAndTheWindowsIconAmongThem)
+{
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string file = "./data/icons/hicolor/" + std::to_string(size) + "x" +
+                                 std::to_string(size) + "/apps/quovix.png";
+        SCOPED_TRACE(file);
+        SDL_Surface *icon = media_picture(file.c_str());
+        ASSERT_NE(icon, nullptr) << IMG_GetError();
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        ASSERT_NE(icon->format->Amask, 0u) << "no transparency";
+        auto alpha = [icon](int x, int y) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel_at(icon, x, y), icon->format, &r, &g, &b, &a);
+            return static_cast<int>(a);
+        };
+        SDL_LockSurface(icon);
+        const int last = size - 1;
+        for (int corner : {alpha(0, 0), alpha(last, 0), alpha(0, last), alpha(last, last)})
+            EXPECT_LT(corner, 128) << "a corner shows";
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << "the middle is see-through";
+        if (size == 32) {
+            SDL_Surface *window = media_picture(ICON_FILE);
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(window->w, 32);
+            ASSERT_EQ(window->h, 32);
+            SDL_LockSurface(window);
+            for (int y = 0; y < size; y++)
+                for (int x = 0; x < size; x++) {
+                    const Rgb shown = picture_rgb(window, x, y);
+                    if (alpha(x, y) >= 128)
+                        EXPECT_EQ(shown, picture_rgb(icon, x, y)) << "at " << x << ", " << y;
+                    else
+                        EXPECT_EQ(shown, (Rgb{0, 255, 255})) << "at " << x << ", " << y;
+                }
+            SDL_UnlockSurface(window);
+        }
+        SDL_UnlockSurface(icon);
+    }
 }

@@ -1,7 +1,8 @@
 // Every media file missing or damaged, one at a time, under the whole
 // program: the scripted game runs as a child process in a scratch directory
 // whose medias/ holds the real files but one, through a session that reaches
-// every screen (start-up with the music and beeps, the title and main menu,
+// every screen (start-up with the window's icon, the music and beeps, the
+// title and main menu,
 // the skin chooser, a Clock match in the file's skin with racket hits and a
 // pause, a Special match to its game-over screen, then Quit). Each damage has
 // one allowed ending: the session plays on to its end with status 0, or the
@@ -60,6 +61,7 @@ constexpr MediaFile MEDIA_FILES[] = {
     {"pause.bmp",        Kind::Bmp,     SKIN_BASIC},
     {"pause_time.bmp",   Kind::Bmp,     SKIN_BASIC},
     {"death.jpg",        Kind::Picture, SKIN_BASIC},
+    {"icon.bmp",         Kind::Bmp,     SKIN_BASIC},
 };
 
 enum class Damage {
@@ -180,6 +182,10 @@ constexpr Row TABLE[] = {
     {"death.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
     {"death.jpg", Damage::Foreign, Outcome::Reported, "the game-over screen needs it"},
     {"death.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
+    {"icon.bmp", Damage::Missing, Outcome::PlaysOn, "the window has no icon"},
+    {"icon.bmp", Damage::Half, Outcome::PlaysOn, "the BMP loader wants every row: no icon"},
+    {"icon.bmp", Damage::Foreign, Outcome::PlaysOn, "not a BMP: no icon"},
+    {"icon.bmp", Damage::Oversized, Outcome::PlaysOn, "a large icon"},
 };
 
 const char *damage_name(Damage damage)

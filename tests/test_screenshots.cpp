@@ -22,22 +22,6 @@ constexpr const char *SHOT_NAMES[] = {"title",        "menu",  "chooser", "match
                                       "match-future", "pause", "gameover"};
 constexpr int ENLARGED = 3; // NAME@3x.png
 
-Rgb surface_rgb(SDL_Surface *surface, int x, int y)
-{
-    const int bytes = surface->format->BytesPerPixel;
-    const Uint8 *p = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch + x * bytes;
-    Uint32 value = 0;
-    switch (bytes) {
-    case 1: value = *p; break;
-    case 2: value = *reinterpret_cast<const Uint16 *>(p); break;
-    case 3: value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
-    default: value = *reinterpret_cast<const Uint32 *>(p); break;
-    }
-    Uint8 r, g, b;
-    SDL_GetRGB(value, surface->format, &r, &g, &b);
-    return Rgb{r, g, b};
-}
-
 // The screen's own pixel value for an 8-bit colour. A shot's colours are
 // widened from the screen's by the seam's rule, and narrowing them back
 // gives the pixels the game drew, whichever rule the library widens by.
@@ -62,7 +46,7 @@ Frame read_shot(const std::string &file)
     SDL_LockSurface(picture);
     for (int y = 0; y < picture->h; y++)
         for (int x = 0; x < picture->w; x++)
-            frame.pixels.push_back(screen_pixel(surface_rgb(picture, x, y)));
+            frame.pixels.push_back(screen_pixel(picture_rgb(picture, x, y)));
     SDL_UnlockSurface(picture);
     return frame;
 }
@@ -259,7 +243,7 @@ bool find_ball(const Frame &shot, SDL_Surface *ball, int *at_x, int *at_y)
     SDL_LockSurface(ball);
     for (int y = 0; y < ball->h; y++)
         for (int x = 0; x < ball->w; x++) {
-            Rgb c = surface_rgb(ball, x, y);
+            Rgb c = picture_rgb(ball, x, y);
             if (!(c == Rgb{0, 255, 255}))
                 ink.push_back(Ink{x, y, screen_pixel(c)});
         }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -240,6 +241,88 @@ TEST_F(StartupTest, ShutdownHaltsAndReleasesWhatTheRecordsHold)
             "Mix_FreeChunk:beep2 Mix_FreeChunk:beep1";
         expected += matches > 0 ? " TTF_CloseFont:font" : "";
         expected += "\nfonts open: 0\n" + EXIT_TRACE + "$";
+        EXPECT_EXITS(run(), 0, expected);
+    }
+}
+
+namespace {
+
+// How the mask handed over with the icon fits the icon file: "the icon's
+// shape" when its bits are set exactly where the picture is not its cyan
+// ground (and it has both kinds), "none" without a mask.
+std::string mask_verdict(const std::vector<Uint8> &mask)
+{
+    if (mask.empty())
+        return "none";
+    SDL_Surface *icon = media_picture(ICON_FILE);
+    if (icon == nullptr)
+        return "a mask without an icon file";
+    const size_t row_bytes = static_cast<size_t>(icon->w + 7) / 8;
+    if (mask.size() != row_bytes * static_cast<size_t>(icon->h))
+        return "a mask of " + std::to_string(mask.size()) + " bytes";
+    int shown = 0, hidden = 0;
+    SDL_LockSurface(icon);
+    for (int y = 0; y < icon->h; y++)
+        for (int x = 0; x < icon->w; x++) {
+            const bool shows = !(picture_rgb(icon, x, y) == Rgb{0, 255, 255});
+            const bool bit = (mask[static_cast<size_t>(y) * row_bytes + x / 8] >> (7 - x % 8)) & 1;
+            if (bit != shows) {
+                SDL_UnlockSurface(icon);
+                return "wrong at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+            (shows ? shown : hidden)++;
+        }
+    SDL_UnlockSurface(icon);
+    return shown > 0 && hidden > 0 ? "the icon's shape" : "all of one kind";
+}
+
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string out;
+    for (const std::string &word : words)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+} // namespace
+
+// The window's icon is set once, before the screen is opened, its cyan
+// ground cut out by the mask. Without a usable icon file the window simply
+// has none: start-up writes nothing and leaves the records as ever.
+TEST_F(StartupTest, TheIconIsSetBeforeTheScreenAndIsOptional)
+{
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> changes;
+        const char *window_calls;
+        const char *mask;
+    };
+    const Case cases[] = {
+        {"the icon file", {}, "SDL_WM_SetIcon\\(32x32\\) SDL_SetVideoMode\\(320x240x16\\)",
+         "the icon's shape"},
+        {"no icon file", {{"icon.bmp", ""}}, "SDL_SetVideoMode\\(320x240x16\\)", "none"},
+        {"a text file for an icon", {{"icon.bmp", "This is not a picture.\n"}},
+         "SDL_SetVideoMode\\(320x240x16\\)", "none"},
+        {"a JPEG picture for an icon", {{"icon.bmp", "@intro.jpg"}},
+         "SDL_SetVideoMode\\(320x240x16\\)", "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMedia media(c.changes);
+        auto run = [&media] {
+            media.enter();
+            seam.joysticks_reported = 0;
+            Records r = junk_records();
+            init_sdl(&r.game, &r.ball, &r.left, &r.right);
+            report_records(r);
+            fprintf(stderr, "window: %s\nmask: %s\n", joined(seam.window_calls).c_str(),
+                    mask_verdict(seam.icon_mask).c_str());
+            exit(0);
+        };
+        std::string expected = std::string("^started: mode=-1 joystick=null font=null ball=null "
+                                           "left=null right=null caption=Quovix icon=\\(none\\) "
+                                           "cursor=0 screen=320x240x16\nwindow: ") +
+                               c.window_calls + "\nmask: " + c.mask + "\n" + EXIT_TRACE + "$";
         EXPECT_EXITS(run(), 0, expected);
     }
 }

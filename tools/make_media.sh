@@ -460,5 +460,70 @@ sox -R -V1 "$T/mix1.wav" "$T/mix1.wav" "${WAV[@]}" "$T/mix2.wav" echo 0.8 0.7 30
 sox -R -V1 "$T/mix2.wav" "${WAV[@]}" "$T/loop.wav" trim ${LEN}s ${LEN}s gain -n -1.5
 lame --quiet --noreplaygain -b 64 -m j "$T/loop.wav" "$OUT/music.mp3"
 
+# ---------------------------------------------------------------- icon (desktop and window)
+# The game's own look at icon size: the title's night-blue ground and cyan
+# glow, its two pale rackets, its cream ball with a pink trail. Each size is
+# drawn on its own, eight times larger with every edge of the rackets on the
+# final pixel grid, then averaged down, so that the small sizes stay crisp.
+# The window's icon is the 32-pixel one on the balls' cyan ground, which the
+# game makes see-through.
+ICONS="$ROOT/data/icons/hicolor"
+# icon_px N FRACTION [LEAST] : FRACTION of N in whole pixels (at least
+# LEAST), times eight
+icon_px() {
+  awk -v n="$1" -v f="$2" -v least="${3:-0}" 'BEGIN{v=int(n*f+0.5); if (v<least) v=least; printf "%d", v*8}'
+}
+icon_art() { # N ART SHAPE : the picture (opaque) and its shape (grey), both 8N wide
+  local n=$1 s=$(( $1 * 8 ))
+  local m r rw rh lx ly rx ry bx by br
+  m=$(icon_px "$n" 0.03); r=$(icon_px "$n" 0.19)
+  rw=$(icon_px "$n" 0.09 2); rh=$(icon_px "$n" 0.36)
+  lx=$(icon_px "$n" 0.17); ly=$(icon_px "$n" 0.20)
+  rx=$(( s - lx - rw )); ry=$(icon_px "$n" 0.46)
+  # the ball centred on a pixel corner, its radius whole pixels
+  bx=$(icon_px "$n" 0.57); by=$(icon_px "$n" 0.34); br=$(icon_px "$n" 0.085 1)
+  # a ball of one pixel's radius is a square: a disc would only blur it
+  local ball="circle $(( bx - 1 )).5,$(( by - 1 )).5 $(( bx - 1 )).5,$(( by + br - 1 )).5"
+  [ "$br" -eq 8 ] && ball="rectangle $(( bx - 8 )),$(( by - 8 )) $(( bx + 7 )),$(( by + 7 ))"
+  local extra=()
+  if [ "$n" -ge 32 ]; then
+    # the court's middle line, and the trail back to the left racket's face
+    local dash="" y d=$(( s / 12 )) k tx ty
+    for y in $(seq $(( m + d )) $(( 2 * d )) $(( s - m - d ))); do
+      dash="$dash rectangle $(( s / 2 - s / 96 )),$y $(( s / 2 + s / 96 - 1 )),$(( y + d - 1 ))"
+    done
+    extra+=(-fill '#1d4a66' -draw "$dash")
+    local fx=$(( lx + rw + br )) fy=$(( ly + rh * 3 / 4 ))
+    for k in 2 1; do
+      tx=$(( bx - (bx - fx) * (k * 35 + 15) / 100 )); ty=$(( by - (by - fy) * (k * 35 + 15) / 100 ))
+      extra+=(-fill "$( [ "$k" -eq 1 ] && echo '#ff3cb4d0' || echo '#ff3cb480')" \
+              -draw "circle $tx,$ty $tx,$(( ty + br * (10 - 3 * k) / 10 ))")
+    done
+    extra+=(-fill none -stroke '#00c8ff90' -strokewidth "$(( s / 64 ))" \
+            -draw "roundrectangle $(( m + s / 64 )),$(( m + s / 64 )) $(( s - m - s / 64 - 1 )),$(( s - m - s / 64 - 1 )) $r,$r" \
+            -stroke none)
+  fi
+  IM -size "${s}x${s}" radial-gradient:'#15304a'-'#000000' "${extra[@]}" \
+    -fill '#e0f4ff' -draw "rectangle $lx,$ly $(( lx + rw - 1 )),$(( ly + rh - 1 ))" \
+    -draw "rectangle $rx,$ry $(( rx + rw - 1 )),$(( ry + rh - 1 ))" \
+    -fill '#fff6c8' -draw "$ball" "$2"
+  IM -size "${s}x${s}" xc:black -fill white \
+    -draw "roundrectangle $m,$m $(( s - m - 1 )),$(( s - m - 1 )) $r,$r" "$3"
+}
+for n in 16 24 32 48 64 128 256; do
+  icon_art "$n" "$T/icon_art.png" "$T/icon_shape.png"
+  IM "$T/icon_art.png" -scale "${n}x${n}" "$T/icon_art_n.png"
+  IM "$T/icon_shape.png" -scale "${n}x${n}" "$T/icon_shape_n.png"
+  mkdir -p "$ICONS/${n}x${n}/apps"
+  IM "$T/icon_art_n.png" "$T/icon_shape_n.png" -alpha off -compose copy_opacity -composite \
+    -strip PNG32:"$ICONS/${n}x${n}/apps/quovix.png"
+  if [ "$n" -eq 32 ]; then
+    # see-through where the shape is less than half covered
+    IM "$T/icon_shape_n.png" -threshold 50% "$T/icon_cut.png"
+    IM -size 32x32 xc:'#00ffff' "$T/icon_art_n.png" "$T/icon_cut.png" -compose over -composite \
+      -type truecolor BMP3:"$OUT/icon.bmp"
+  fi
+done
+
 echo "medias regenerated in $OUT"
 ls -l "$OUT"

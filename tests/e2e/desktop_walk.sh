@@ -68,6 +68,17 @@ done
 [ -n "$focused" ] || fail "the game's window could not be given the keyboard"
 xdotool mousemove --window "$wid" 160 120 2>/dev/null || true
 
+# The window's icon: classic SDL 1.2 hands the window manager a picture and
+# its mask, SDL 1.2 on SDL2 a 32x32 picture with its transparency.
+if command -v xprop >/dev/null; then
+  step "the window has the game's icon"
+  hints=$(xprop -id "$wid" WM_HINTS _NET_WM_ICON 2>/dev/null)
+  grep -q -e 'bitmap id # of mask for icon' -e 'Icon (32 x 32)' <<<"$hints" ||
+    { echo "$hints"; fail "the window has no icon"; }
+else
+  echo "note: xprop (x11-utils) is not installed: the window's icon is not looked at"
+fi
+
 shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null; }
 
 # The brightest grey level in a band of rows (a line of menu text).
