@@ -100,10 +100,12 @@ Rgb screen_rgb(int r, int g, int b)
     return Rgb{rr, gg, bb};
 }
 
+// The game's start-up, once per process, comes before the reset: what it
+// loads and makes is no test's to count.
 void SeamTest::SetUp()
 {
-    seam_reset();
     started_game();
+    seam_reset();
 }
 
 std::ostream &operator<<(std::ostream &out, const Box &b)
