@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up and starts the game from the project folder.
+# Sets up and builds the game alone, then starts it from the project folder.
+#   ./play.sh               build and play
+#   ./play.sh --build-only  build only
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh --game
+[ "${1:-}" = --build-only ] && exit 0
 # A bigger, crisp window where the SDL 1.2 library can scale one.
 export SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}"
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"

@@ -321,8 +321,13 @@ TEST(LongSessionMemcheck, NoInvalidAccessAndNoDefiniteLeak)
 {
     if (!QUOVIX_MEMCHECK_WORKS)
         GTEST_SKIP() << "memcheck can't check this build (sanitizers, or another machine's code)";
-    if (!valgrind_installed())
-        GTEST_SKIP() << "valgrind is not installed";
+    if (!valgrind_installed()) {
+        // CI must run the check: there a missing valgrind is a broken set-up.
+        const char *ci = getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true")
+            FAIL() << "valgrind is not installed (./test.sh installs it)";
+        GTEST_SKIP() << "valgrind is not installed (./test.sh installs it)";
+    }
     const char *source = getenv("QUOVIX_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const Session plan = make_session();

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The installed game: `cmake --install` into a folder of its own, then what
+# a user and a packager look at: where each file lands, the launcher's
+# --help, --version and a wrong argument, the controls of README.md in the
+# help and in the manual page, and the desktop entry, the AppStream file and
+# the manual as their validators see them. A missing validator fails the
+# test in CI (CI=true) and skips it elsewhere.
+#   install_check.sh BUILD_DIR PROJECT_ROOT VERSION
+set -uo pipefail
+build=$1
+root=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage="$work/usr"
+
+problems=0
+fail() { echo "FAIL: $*"; problems=$((problems + 1)); }
+cmake --install "$build" --prefix "$stage" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+
+echo "-- where the files land"
+launcher="$stage/games/quovix"
+[ -x "$launcher" ] || fail "no launcher games/quovix"
+[ -x "$stage/lib/games/quovix/quovix" ] || fail "no program lib/games/quovix/quovix"
+for media in "$root"/medias/*; do
+  case $media in *.md|*-LICENSE.txt) continue ;; esac
+  cmp -s "$media" "$stage/share/games/quovix/medias/${media##*/}" ||
+    fail "medias/${media##*/} is not installed as it is"
+done
+for doc in LICENSE CREDITS.md digifaw-LICENSE.txt; do
+  [ -s "$stage/share/doc/quovix/$doc" ] || fail "no share/doc/quovix/$doc"
+done
+desktop="$stage/share/applications/org.quovix.Quovix.desktop"
+metainfo="$stage/share/metainfo/org.quovix.Quovix.metainfo.xml"
+manual="$stage/share/man/man6/quovix.6"
+for file in "$desktop" "$metainfo" "$manual"; do [ -s "$file" ] || fail "no ${file#"$stage"/}"; done
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" |
+  awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }'; }
+for size in 16 24 32 48 64 128 256; do
+  icon="$stage/share/icons/hicolor/${size}x${size}/apps/quovix.png"
+  if [ ! -f "$icon" ]; then fail "no icon ${icon#"$stage"/}"; continue; fi
+  [ "$(png_size "$icon")" = "${size}x$size" ] || fail "icon ${size}x${size} is $(png_size "$icon")"
+done
+
+echo "-- the AppStream screenshots are the pictures of docs/, at their sizes"
+shots=0
+while read -r width height name; do
+  shots=$((shots + 1))
+  if [ ! -f "$root/docs/$name" ]; then fail "the metainfo shows $name, which docs/ does not have"; continue; fi
+  [ "$(png_size "$root/docs/$name")" = "${width}x$height" ] ||
+    fail "docs/$name is $(png_size "$root/docs/$name"), the metainfo says ${width}x$height"
+done < <(sed -n 's|.*<image type="[a-z]*" width="\([0-9]*\)" height="\([0-9]*\)">.*/screenshots/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
+[ "$shots" -ge 7 ] || fail "the metainfo shows $shots screenshot pictures"
+
+echo "-- the launcher's arguments"
+# ARGUMENTS | status | how standard output begins | lines on standard error
+cases=(
+"--help|0|Usage: quovix [--help|0"
+"--version|0|quovix $version|0"
+"--bogus|2||1"
+"--help --version|2||1"
+"-h|2||1"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r arguments status_wanted output_wanted errors_wanted <<<"$entry"
+  # shellcheck disable=SC2086 # the arguments are a list of words
+  (cd "$work" && "$launcher" $arguments >"$work/out" 2>"$work/err")
+  status=$?
+  [ "$status" -eq "$status_wanted" ] || fail "quovix $arguments: status $status, expected $status_wanted"
+  [ "$(grep -c . "$work/err")" -eq "$errors_wanted" ] || fail "quovix $arguments: standard error: $(cat "$work/err")"
+  if [ -n "$output_wanted" ]; then
+    [[ "$(head -1 "$work/out")" == "$output_wanted"* ]] || fail "quovix $arguments printed: $(head -1 "$work/out")"
+  else
+    [ -s "$work/out" ] && fail "quovix $arguments wrote to standard output"
+  fi
+done
+[ "$("$launcher" --version)" = "quovix $version" ] || fail "--version: $("$launcher" --version)"
+"$launcher" --help >"$work/help.txt"
+grep -q '"Quit"' "$work/help.txt" || fail "--help does not say how the game ends"
+
+echo "-- the README's controls in --help and in the manual"
+LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manual" >"$work/manual.txt" 2>/dev/null || fail "man cannot show the manual"
+# Each entry of a list as one line: an entry starts at INDENT spaces and
+# goes on with the lines indented deeper.
+entries() { # FILE INDENT
+  awk -v indent="$2" '
+    { match($0, /^ */); depth = RLENGTH }
+    depth == indent && NF { if (entry != "") print entry; entry = $0; next }
+    depth > indent && entry != "" { entry = entry " ;" $0; next }
+    { if (entry != "") print entry; entry = "" }
+    END { if (entry != "") print entry }' "$1"
+}
+entries "$work/help.txt" 2 >"$work/help.entries"
+entries "$work/manual.txt" 7 >"$work/manual.entries"
+# Whether one entry holds every given text.
+has_entry() { # FILE TEXT...
+  local file=$1 entry text; shift
+  while IFS= read -r entry; do
+    for text in "$@"; do [[ $entry == *"$text"* ]] || continue 2; done
+    return 0
+  done <"$file"
+  return 1
+}
+rows=0
+in_section=""
+while IFS= read -r line; do
+  case $line in
+    "## Controls") in_section=yes; continue ;;
+    "## "*) [ -n "$in_section" ] && break ;;
+  esac
+  [ -n "$in_section" ] || continue
+  case $line in
+    "|"*) ;;
+    *) [ "$rows" -gt 0 ] && break; continue ;;
+  esac
+  IFS='|' read -ra cells <<<"${line#|}"
+  for i in "${!cells[@]}"; do cells[i]=$(echo "${cells[i]}" | sed 's/^ *//; s/ *$//; s/`//g'); done
+  rows=$((rows + 1))
+  if [ "$rows" -eq 1 ]; then headers=("${cells[@]}"); continue; fi
+  [ "${cells[0]:0:3}" = "---" ] && continue
+  wanted=("${cells[1]}")
+  [ "${cells[0]}" = "—" ] || wanted+=("(handheld: ${cells[0]})")
+  for ((i = 2; i < ${#headers[@]}; i++)); do
+    [ "${cells[i]}" = "—" ] || wanted+=("${headers[i]}: ${cells[i]}")
+  done
+  for output in help manual; do
+    has_entry "$work/$output.entries" "${wanted[@]}" || fail "$output: no entry with: ${wanted[*]}"
+  done
+done <"$root/README.md"
+[ "$rows" -ge 4 ] || fail "found no controls table in README.md"
+
+echo "-- the validators"
+missing_tools=()
+validate() { # TOOL ARGUMENTS...
+  if ! command -v "$1" >/dev/null; then missing_tools+=("$1"); return; fi
+  "$@" >"$work/validator.out" 2>&1 || { fail "$*:"; cat "$work/validator.out"; }
+}
+validate desktop-file-validate "$desktop"
+validate appstreamcli validate --no-net "$metainfo"
+if command -v man >/dev/null; then
+  LC_ALL=C.UTF-8 man --warnings -l "$manual" >/dev/null 2>"$work/man-warnings"
+  [ -s "$work/man-warnings" ] && { fail "man --warnings:"; cat "$work/man-warnings"; }
+else
+  missing_tools+=(man)
+fi
+
+[ "$problems" -eq 0 ] || { echo "$problems problems"; exit 1; }
+if [ ${#missing_tools[@]} -gt 0 ]; then
+  [ "${CI:-}" = true ] && { echo "FAIL: not installed: ${missing_tools[*]}"; exit 1; }
+  echo "SKIP: not installed: ${missing_tools[*]} (./test.sh installs them)"; exit 77
+fi
+echo "PASS: installed as it should be"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Writes the controls table of README.md (its first table after
+# "## Controls", which stays the one place the controls are written down)
+# as the launcher's --help shows it or as manual-page text.
+#   tools/controls_table.sh README.md text|man
+set -euo pipefail
+readme=$1
+format=$2
+case $format in text|man) ;; *) echo "usage: $0 README.md text|man" >&2; exit 2;; esac
+
+awk -v format="$format" '
+  function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); gsub(/`/, "", s); return s }
+  # Manual-page text: no control character at a line start, the dashes and
+  # the minus sign by their troff names.
+  function roff(s) {
+    gsub(/\\/, "\\e", s)
+    gsub(/—/, "\\(em", s); gsub(/−/, "\\(mi", s); gsub(/-/, "\\-", s); gsub(/"/, "\\(dq", s)
+    if (s ~ /^[.'"'"']/) s = "\\&" s
+    return s
+  }
+  function split_row(line, cells,    n, i, raw) {
+    sub(/^[ \t]*\|/, "", line); sub(/\|[ \t]*$/, "", line)
+    n = split(line, raw, "|")
+    for (i = 1; i <= n; i++) cells[i] = trim(raw[i])
+    return n
+  }
+  /^## Controls[ \t]*$/ { section = 1; next }
+  section && /^## / { exit }
+  section && /^\|/ {
+    rows++
+    if (rows == 1) { columns = split_row($0, header); next }
+    if (rows == 2) next                       # the |---| line
+    split_row($0, cell)
+    button = cell[1]; key = cell[2]
+    if (format == "text") {
+      line = "  " key
+      if (button != "—") line = line "  (handheld: " button ")"
+      print line
+      for (i = 3; i <= columns; i++)
+        if (cell[i] != "—" && cell[i] != "") print "      " header[i] ": " cell[i]
+    } else {
+      print ".TP"
+      print ".B \"" roff(key) "\""
+      if (button != "—") print "(handheld: " roff(button) ")"
+      for (i = 3; i <= columns; i++)
+        if (cell[i] != "—" && cell[i] != "") { print ".br"; print roff(header[i]) ": " roff(cell[i]) }
+    }
+    next
+  }
+  section && rows > 0 && !/^\|/ { exit }     # the end of the table
+  END { if (rows < 3) { print "no controls table under \"## Controls\"" > "/dev/stderr"; exit 1 } }
+' "$readme"
