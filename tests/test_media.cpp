@@ -115,7 +115,7 @@ void check_picture(SDL_Surface *picture, Role role)
         EXPECT_EQ(picture->w, 32);
         EXPECT_EQ(picture->h, 32);
         expect_corners(picture, Rgb{0, 255, 255});
-        EXPECT_FALSE(pixel_rgb(picture, 16, 16) == (Rgb{0, 255, 255})) << "nothing in the middle";
+        EXPECT_FALSE(picture_rgb(picture, 16, 16) == (Rgb{0, 255, 255})) << "nothing in the middle";
         break;
     case Role::None:
         break;
