@@ -94,12 +94,6 @@ struct Previews {
     }
 };
 
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-}
-
 class ChooserTest : public SeamTest {
 protected:
     void SetUp() override
@@ -493,7 +487,7 @@ TEST_P(UnreadablePreview, WritesOneLineNamingTheFileAndExitsOne)
             media.enter();
             select_skin(&game);
         },
-        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + exit_trace_line() + "$");
+        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -332,7 +332,7 @@ TEST_F(SeamTest, GameOverPictureThatCantBeReadIsNamedAndEndsTheProgram)
     }
 }
 
-TEST_F(SeamTest, EndScreenFontThatCantBeOpenedEndsTheProgramSilently)
+TEST_F(SeamTest, EndScreenFontThatCantBeOpenedIsNamedAndEndsTheProgram)
 {
     ScratchMedia media(Changes{{"digifaw.ttf", ""}});
     Records &r = match_in(MODE_SPECIAL, SKIN_BASIC);
@@ -342,5 +342,5 @@ TEST_F(SeamTest, EndScreenFontThatCantBeOpenedEndsTheProgramSilently)
             media.enter();
             check_gameover(&r.game, &r.left, &r.right);
         },
-        1, "^exit trace: Mix_CloseAudio TTF_Quit SDL_Quit");
+        1, std::string("^Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n") + EXIT_TRACE_PATTERN + "$");
 }

@@ -323,10 +323,10 @@ TEST_F(SeamTest, ConvertedPicturesShowExactlyAsTheFilesDo)
     }
 }
 
-TEST_F(SeamTest, FailedFlipEndsTheProgramSilently)
+TEST_F(SeamTest, FailedFlipEndsTheProgramNamingTheCallAndItsReason)
 {
     Records &r = posed(MODE_TWO_PLAYERS, SKIN_BASIC);
     seam.flip_fails = true;
     EXPECT_EXITS(game_apply_surface(&r.game, r.ball, r.left, r.right, nullptr), 1,
-                 "^exit trace: Mix_CloseAudio TTF_Quit SDL_Quit");
+                 std::string("^SDL_Flip failed: seam: flip refused\n") + EXIT_TRACE_PATTERN + "$");
 }

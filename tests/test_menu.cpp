@@ -101,12 +101,6 @@ SDL_Surface *row_coded_picture(int w, int h)
     return picture;
 }
 
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-}
-
 std::string read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -547,8 +541,8 @@ TEST(MenuProgram, WithoutTheFontTheProgramEndsInOrderWithStatusOne)
     };
     const Case cases[] = {
         {"without the font", {{"digifaw.ttf", ""}}, 1,
-         "Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n" + exit_trace_line()},
-        {"with every file", {}, 0, exit_trace_line()},
+         std::string("Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n") + EXIT_TRACE_PATTERN},
+        {"with every file", {}, 0, EXIT_TRACE_PATTERN},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -580,7 +574,7 @@ TEST_P(UnreadableTitle, WritesOneLineNamingTheFileAndExitsOne)
             media.enter();
             menu(&game);
         },
-        1, "^Couldn't load \\./medias/intro\\.jpg: [^\n]+\n" + exit_trace_line() + "$");
+        1, std::string("^Couldn't load \\./medias/intro\\.jpg: [^\n]+\n") + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableTitle, ::testing::Values("", "not a picture\n"),

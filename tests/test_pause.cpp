@@ -59,12 +59,6 @@ int open_pause(Records &r)
     return pause_game(&r.game, &r.ball, &r.left, &r.right);
 }
 
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-}
-
 // A BMP as the pause screen uses it: mid grey made transparent.
 SDL_Surface *keyed_bmp(const char *file)
 {
@@ -534,7 +528,7 @@ TEST_P(UnreadablePausePicture, WritesOneLineNamingTheFileAndExitsOne)
             media.enter();
             open_pause(r);
         },
-        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + exit_trace_line() + "$");
+        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,9 +12,6 @@
 
 namespace {
 
-const std::string EXIT_TRACE = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-                               "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-
 // Nothing is started in the test process itself: every case starts the game
 // afresh in a death test's child.
 class StartupTest : public ::testing::Test {
@@ -126,7 +123,7 @@ TEST_F(StartupTest, RecordsAreReadyWithOrWithoutAJoystick)
                                c.joystick +
                                " font=null ball=null left=null right=null caption=Quovix "
                                "icon=\\(none\\) cursor=0 screen=320x240x16\n" +
-                               EXIT_TRACE + "$";
+                               EXIT_TRACE_PATTERN + "$";
         EXPECT_EXITS(start_and_report(), 0, expected);
     }
 }
@@ -144,14 +141,16 @@ TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
          "Couldn't initialize SDL: [^\n]+\n"},
         {"the screen can't be opened", [] { seam.video_mode_fails = true; },
          "Couldn't set the video mode: seam: no such mode\n"},
-        {"the font library can't start", [] { seam.ttf_init_fails = true; }, ""},
+        {"the font library can't start", [] { seam.ttf_init_fails = true; },
+         "Couldn't initialize SDL_ttf: seam: font library refused\n"},
         {"the joystick fails, then the font library",
          [] {
              seam.joysticks_reported = 1;
              seam.joystick_open_fails = true;
              seam.ttf_init_fails = true;
          },
-         "Couldn't open joystick 0: seam: joystick refused\n"},
+         "Couldn't open joystick 0: seam: joystick refused\n"
+         "Couldn't initialize SDL_ttf: seam: font library refused\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +161,32 @@ TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
             fprintf(stderr, "start-up went on\n");
             exit(0);
         };
-        EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE + "$");
+        EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE_PATTERN + "$");
     }
+}
+
+// Without audio output the game starts and ends as ever, silent: nothing is
+// written about it, no music or beep is loaded or started, and the shutdown
+// still halts the mixer and runs the exit handler.
+TEST_F(StartupTest, AudioThatCantOpenLeavesTheGameSilent)
+{
+    auto run = [] {
+        seam.audio_open_fails = true;
+        Records r = junk_records();
+        init_sdl(&r.game, &r.ball, &r.left, &r.right);
+        report_records(r);
+        fprintf(stderr, "loaded: music=%s beep1=%s beep2=%s asked for: %ld\n", held(r.game.music),
+                held(r.game.beep1), held(r.game.beep2),
+                seam.loads[MUSIC_FILE] + seam.loads[BEEP1_FILE] + seam.loads[BEEP2_FILE]);
+        Terminate_and_free(&r.game);
+        fprintf(stderr, "calls: %s\n", named_media_calls({}).c_str());
+        exit(0);
+    };
+    EXPECT_EXITS(run(), 0,
+                 std::string("^started: mode=-1 [^\n]* screen=320x240x16\n"
+                             "loaded: music=null beep1=null beep2=null asked for: 0\n"
+                             "calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\)\n") +
+                     EXIT_TRACE_PATTERN + "$");
 }
 
 // A media directory lacking one sound: the others still load, the music is
@@ -205,7 +228,7 @@ TEST_F(StartupTest, AMissingSoundLeavesTheOthers)
         calls += c.beep1 ? " Mix_FreeChunk:beep1" : "";
         std::string expected = std::string("^loaded: music=") + set_or_null(c.music) +
                                " beep1=" + set_or_null(c.beep1) + " beep2=" + set_or_null(c.beep2) + "\ncalls: " + calls +
-                               "\n" + EXIT_TRACE + "$";
+                               "\n" + EXIT_TRACE_PATTERN + "$";
         EXPECT_EXITS(run(), 0, expected);
     }
 }
@@ -239,7 +262,7 @@ TEST_F(StartupTest, ShutdownHaltsAndReleasesWhatTheRecordsHold)
             "^calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\) Mix_FreeMusic:music "
             "Mix_FreeChunk:beep2 Mix_FreeChunk:beep1";
         expected += matches > 0 ? " TTF_CloseFont:font" : "";
-        expected += "\nfonts open: 0\n" + EXIT_TRACE + "$";
+        expected += std::string("\nfonts open: 0\n") + EXIT_TRACE_PATTERN + "$";
         EXPECT_EXITS(run(), 0, expected);
     }
 }
