@@ -8,8 +8,6 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
 // The end screen these texts should give, drawn from the layout: black, the
 // game-over picture against the top right corner, the title, the result
 // line and the prompt at the bottom.

@@ -161,7 +161,7 @@ TEST(RandomDraw, StaysInRangeAndReachesEveryValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.min << " to " << c.max);
-        srand(20241022);
+        seed_random(20241022);
         std::set<int> seen;
         const int draws = 200 * (c.max - c.min + 1);
         for (int i = 0; i < draws; i++) {
@@ -178,11 +178,11 @@ TEST(RandomDraw, StaysInRangeAndReachesEveryValue)
 
 TEST(RandomDraw, FollowsTheSeed)
 {
-    srand(77);
+    seed_random(77);
     int first[32];
     for (int &n : first)
         n = get_random_nb(0, 200);
-    srand(77);
+    seed_random(77);
     for (int n : first)
         EXPECT_EQ(get_random_nb(0, 200), n);
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
 Frame drawn_alone(SDL_Surface *picture)
 {
     Canvas canvas;
