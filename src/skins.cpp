@@ -4,8 +4,9 @@
 
 #include "quovix.h"
 
+constexpr int PREVIEW_COUNT = SKIN_RANDOM; // one a chooser line
 constexpr int TITLE_LINE = 9;
-static_assert(SKIN_RANDOM < TITLE_LINE, "the title's line number is no entry's");
+static_assert(PREVIEW_COUNT < TITLE_LINE, "the title's line number is no entry's");
 constexpr int CHOOSER_FIRST_Y = 110;
 constexpr int LINE_STEP = 22;
 constexpr int PREVIEW_Y = 30;
@@ -90,8 +91,8 @@ int select_skin(Game *game)
         return 0;
 
     SDL_Surface **previews =
-        static_cast<SDL_Surface **>(malloc(SKIN_RANDOM * sizeof(SDL_Surface *)));
-    for (int n = 0; n < SKIN_RANDOM; n++)
+        static_cast<SDL_Surface **>(malloc(PREVIEW_COUNT * sizeof(SDL_Surface *)));
+    for (int n = 0; n < PREVIEW_COUNT; n++)
         previews[n] = load_picture_or_exit(skin_catalogue[n].preview);
 
     Uint32 last_frame = 0;
@@ -115,7 +116,7 @@ int select_skin(Game *game)
     if (game->skin == SKIN_RANDOM)
         game->skin = get_random_nb(SKIN_BASIC, SKIN_RANDOM - 1);
 
-    for (int n = 0; n < SKIN_RANDOM; n++)
+    for (int n = 0; n < PREVIEW_COUNT; n++)
         SDL_FreeSurface(previews[n]);
     free(previews);
     TTF_CloseFont(font);
@@ -140,7 +141,7 @@ void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
     SDL_FillRect(game->screen, nullptr, 0);
     skin_set_thumbpreview(game, TITLE_LINE, previews);
     draw_centred_line(game, font, "Select a skin", 5);
-    for (int n = 1; n <= SKIN_RANDOM; n++) {
+    for (int n = 1; n <= PREVIEW_COUNT; n++) {
         skin_set_thumbpreview(game, n, previews);
         draw_centred_line(game, font, skin_catalogue[n - 1].label,
                           CHOOSER_FIRST_Y + LINE_STEP * (n - 1));

@@ -85,11 +85,14 @@ struct Ending {
 
 // Pictures are read by the image library, whatever their format; BMP
 // pictures by the BMP loader alone.
+struct Endings {
+    Ending by_damage[4]; // missing, half, foreign, oversized
+};
 struct RoleRow {
     Role role;
     const char *name;
     Kind kind;
-    Ending endings[4]; // by Damage: missing, half, foreign, oversized
+    Endings endings;
 };
 
 constexpr Ending NOT_A_PICTURE = {Outcome::NoRun, "not a picture"};
@@ -98,37 +101,36 @@ constexpr Ending CLIPPED = {Outcome::PlaysOn, "clipped to the screen"};
 constexpr Ending ROW_SHORT = {Outcome::Reported, "the BMP loader wants every row"};
 constexpr Ending NOT_A_BMP = {Outcome::Reported, "not a BMP"};
 
+// A picture read by the image library that the game can't go on without:
+// named when it can't be read, shown as the library gives it otherwise.
+constexpr Endings needed_picture(const char *why)
+{
+    return Endings{{{Outcome::Reported, why}, GREY_HALF, {Outcome::Reported, why}, CLIPPED}};
+}
+
 constexpr RoleRow ROLES[] = {
     {Role::Music, "music", Kind::Music,
-     {{Outcome::PlaysOn, "no music"}, {Outcome::PlaysOn, "the music stops early or is left out"},
-      {Outcome::PlaysOn, "no music"}, NOT_A_PICTURE}},
+     {{{Outcome::PlaysOn, "no music"}, {Outcome::PlaysOn, "the music stops early or is left out"},
+       {Outcome::PlaysOn, "no music"}, NOT_A_PICTURE}}},
     {Role::Sound, "sound", Kind::Sound,
-     {{Outcome::PlaysOn, "no sound"}, {Outcome::PlaysOn, "a shorter sound, or none"},
-      {Outcome::PlaysOn, "no sound"}, NOT_A_PICTURE}},
+     {{{Outcome::PlaysOn, "no sound"}, {Outcome::PlaysOn, "a shorter sound, or none"},
+       {Outcome::PlaysOn, "no sound"}, NOT_A_PICTURE}}},
     {Role::Font, "font", Kind::Font,
-     {{Outcome::Reported, "the menu can't open its font"},
-      {Outcome::PlaysOn, "the font library opens it and renders blank texts without an error"},
-      {Outcome::Reported, "the menu can't open its font"}, NOT_A_PICTURE}},
-    {Role::Title, "title", Kind::Picture,
-     {{Outcome::Reported, "the title can't be shown"}, GREY_HALF,
-      {Outcome::Reported, "the title can't be shown"}, CLIPPED}},
-    {Role::Preview, "preview", Kind::Picture,
-     {{Outcome::Reported, "the chooser can't show it"}, GREY_HALF,
-      {Outcome::Reported, "the chooser can't show it"}, CLIPPED}},
-    {Role::Court, "court", Kind::Picture,
-     {{Outcome::Reported, "the match is drawn on it"}, GREY_HALF,
-      {Outcome::Reported, "the match is drawn on it"}, CLIPPED}},
+     {{{Outcome::Reported, "the menu can't open its font"},
+       {Outcome::PlaysOn, "the font library opens it and renders blank texts without an error"},
+       {Outcome::Reported, "the menu can't open its font"}, NOT_A_PICTURE}}},
+    {Role::Title, "title", Kind::Picture, needed_picture("the title can't be shown")},
+    {Role::Preview, "preview", Kind::Picture, needed_picture("the chooser can't show it")},
+    {Role::Court, "court", Kind::Picture, needed_picture("the match is drawn on it")},
     {Role::Overlay, "overlay", Kind::Picture,
-     {{Outcome::Reported, "the match blinks it after every other hit"}, GREY_HALF,
-      {Outcome::Reported, "the match blinks it after every other hit"}, CLIPPED}},
+     needed_picture("the match blinks it after every other hit")},
     {Role::Ball, "ball", Kind::Bmp,
-     {{Outcome::Reported, "the serve needs the ball"}, ROW_SHORT, NOT_A_BMP,
-      {Outcome::Reported, "the serve has no row to draw from"}}},
+     {{{Outcome::Reported, "the serve needs the ball"}, ROW_SHORT, NOT_A_BMP,
+       {Outcome::Reported, "the serve has no row to draw from"}}}},
     {Role::PausePicture, "pause picture", Kind::Bmp,
-     {{Outcome::Reported, "the pause screen needs it"}, ROW_SHORT, NOT_A_BMP, CLIPPED}},
+     {{{Outcome::Reported, "the pause screen needs it"}, ROW_SHORT, NOT_A_BMP, CLIPPED}}},
     {Role::GameOver, "game-over picture", Kind::Picture,
-     {{Outcome::Reported, "the game-over screen needs it"}, GREY_HALF,
-      {Outcome::Reported, "the game-over screen needs it"}, CLIPPED}},
+     needed_picture("the game-over screen needs it")},
 };
 
 const RoleRow &role_row(Role role)
@@ -154,7 +156,7 @@ std::vector<Row> damage_runs()
     std::vector<Row> runs;
     for (const MediaFile &file : MEDIA_FILES)
         for (Damage damage : DAMAGES) {
-            const Ending &ending = role_row(file.role).endings[static_cast<int>(damage)];
+            const Ending &ending = role_row(file.role).endings.by_damage[static_cast<int>(damage)];
             if (ending.outcome != Outcome::NoRun)
                 runs.push_back(Row{file.name, damage, ending.outcome, ending.why});
         }
@@ -422,7 +424,7 @@ TEST(DamageTable, CoversEveryMediaFileWithEveryDamage)
         for (Damage damage : DAMAGES) {
             SCOPED_TRACE(damage_name(damage));
             const bool applies = damage != Damage::Oversized || is_picture(row.kind);
-            EXPECT_EQ(row.endings[static_cast<int>(damage)].outcome != Outcome::NoRun, applies);
+            EXPECT_EQ(row.endings.by_damage[static_cast<int>(damage)].outcome != Outcome::NoRun, applies);
         }
     }
     for (const MediaFile &file : MEDIA_FILES) {
