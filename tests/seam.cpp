@@ -553,6 +553,10 @@ SDL_Surface *__wrap_SDL_DisplayFormat(SDL_Surface *surface)
 SDL_Surface *__real_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg);
 SDL_Surface *__wrap_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg)
 {
+    if (seam.render_fails) {
+        TTF_SetError("seam: no glyphs");
+        return nullptr;
+    }
     return made(__real_TTF_RenderText_Solid(font, text, fg));
 }
 

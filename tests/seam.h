@@ -42,6 +42,7 @@ struct SeamState {
     bool video_mode_fails = false;
     bool ttf_init_fails = false;
     bool audio_open_fails = false;
+    bool render_fails = false;   // every text render
 
     // The random draws a test chooses: what rand() gives next, ahead of the
     // C library's own sequence. A draw get_random_nb(min, max) that meets a
