@@ -12,6 +12,8 @@
 
 namespace {
 
+const std::string EXIT_TRACE = EXIT_TRACE_PATTERN;
+
 // Nothing is started in the test process itself: every case starts the game
 // afresh in a death test's child.
 class StartupTest : public ::testing::Test {
@@ -123,7 +125,7 @@ TEST_F(StartupTest, RecordsAreReadyWithOrWithoutAJoystick)
                                c.joystick +
                                " font=null ball=null left=null right=null caption=Quovix "
                                "icon=\\(none\\) cursor=0 screen=320x240x16\n" +
-                               EXIT_TRACE_PATTERN + "$";
+                               EXIT_TRACE + "$";
         EXPECT_EXITS(start_and_report(), 0, expected);
     }
 }
@@ -161,7 +163,7 @@ TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
             fprintf(stderr, "start-up went on\n");
             exit(0);
         };
-        EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE_PATTERN + "$");
+        EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE + "$");
     }
 }
 
@@ -186,7 +188,7 @@ TEST_F(StartupTest, AudioThatCantOpenLeavesTheGameSilent)
                  std::string("^started: mode=-1 [^\n]* screen=320x240x16\n"
                              "loaded: music=null beep1=null beep2=null asked for: 0\n"
                              "calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\)\n") +
-                     EXIT_TRACE_PATTERN + "$");
+                     EXIT_TRACE + "$");
 }
 
 // A media directory lacking one sound: the others still load, the music is
@@ -228,7 +230,7 @@ TEST_F(StartupTest, AMissingSoundLeavesTheOthers)
         calls += c.beep1 ? " Mix_FreeChunk:beep1" : "";
         std::string expected = std::string("^loaded: music=") + set_or_null(c.music) +
                                " beep1=" + set_or_null(c.beep1) + " beep2=" + set_or_null(c.beep2) + "\ncalls: " + calls +
-                               "\n" + EXIT_TRACE_PATTERN + "$";
+                               "\n" + EXIT_TRACE + "$";
         EXPECT_EXITS(run(), 0, expected);
     }
 }
@@ -262,7 +264,7 @@ TEST_F(StartupTest, ShutdownHaltsAndReleasesWhatTheRecordsHold)
             "^calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\) Mix_FreeMusic:music "
             "Mix_FreeChunk:beep2 Mix_FreeChunk:beep1";
         expected += matches > 0 ? " TTF_CloseFont:font" : "";
-        expected += std::string("\nfonts open: 0\n") + EXIT_TRACE_PATTERN + "$";
+        expected += "\nfonts open: 0\n" + EXIT_TRACE + "$";
         EXPECT_EXITS(run(), 0, expected);
     }
 }
