@@ -5,13 +5,6 @@
 
 #include "quovix.h"
 
-static void init_no_sounds(Game *game)
-{
-    game->music = nullptr;
-    game->beep2 = nullptr;
-    game->beep1 = nullptr;
-}
-
 void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
@@ -38,10 +31,13 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     SDL_WM_SetCaption("Quovix", nullptr);
     // Sound is optional: without audio output the game plays on silent,
     // with no music or beep loaded for a mixer that isn't there.
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) == 0)
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) == 0) {
         init_sounds(game);
-    else
-        init_no_sounds(game);
+    } else {
+        game->music = nullptr;
+        game->beep2 = nullptr;
+        game->beep1 = nullptr;
+    }
 
     game->font = nullptr;
     game->mode = MODE_MENU;
@@ -52,7 +48,10 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 
 void init_sounds(Game *game)
 {
-    init_no_sounds(game);
+    game->music = nullptr;
+    game->beep2 = nullptr;
+    game->beep1 = nullptr;
+
     game->music = Mix_LoadMUS(MUSIC_FILE);
     if (game->music != nullptr)
         Mix_PlayMusic(game->music, -1);
