@@ -196,6 +196,15 @@ void set_grey(SDL_Color *color, Uint8 level)
     color->b = level;
 }
 
+// A picture the game can't go on without.
+SDL_Surface *load_picture_or_exit(const char *file)
+{
+    SDL_Surface *picture = load_picture(file);
+    if (picture == nullptr)
+        fatal_error(IMG_GetError(), "Couldn't load %s", file);
+    return picture;
+}
+
 // A picture drawn every frame: converted once to the screen's format, which
 // leaves the pixels shown the same and spares a conversion on every blit.
 SDL_Surface *load_picture(const char *file)
@@ -208,14 +217,6 @@ SDL_Surface *load_picture(const char *file)
         return loaded;
     SDL_FreeSurface(loaded);
     return converted;
-}
-
-SDL_Surface *load_picture_or_exit(const char *file)
-{
-    SDL_Surface *picture = load_picture(file);
-    if (picture == nullptr)
-        fatal_error(IMG_GetError(), "Couldn't load %s", file);
-    return picture;
 }
 
 static Uint32 pixel_at(const SDL_Surface *surface, int x, int y)
