@@ -126,15 +126,12 @@ void BM_DrawFrameUnconverted(benchmark::State &state)
     draw_frame(state, false);
 }
 
-// The rules of one frame step, in the match loop's order, with the ball kept
-// in mid-court, short of the walls and the rackets, so that no serve pauses.
+// The rules of one frame step, with the ball kept in mid-court, short of
+// the walls and the rackets, so that no serve pauses.
 static void frame_step_rules(Match &m)
 {
     put_ball_in_play(m.ball);
-    check_clock(m.game, m.ball, &m.left, &m.right);
-    check_one_player(m.game, m.ball, &m.right, 1);
-    check_special(m.game);
-    move_ball_and_rackets(&m.game, &m.ball, &m.left, &m.right);
+    run_frame_rules(&m.game, &m.ball, &m.left, &m.right);
 }
 
 void BM_FrameStepRules(benchmark::State &state)

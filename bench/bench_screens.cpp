@@ -70,17 +70,12 @@ void BM_MenuFrame(benchmark::State &state, bool converted)
     SDL_FreeSurface(title);
 }
 
-constexpr const char *preview_files[] = {
-    MEDIA_DIR "skin_1.jpg", MEDIA_DIR "skin_2.jpg", MEDIA_DIR "skin_3.jpg",
-    MEDIA_DIR "skin_4.jpg", MEDIA_DIR "skin_5.jpg", MEDIA_DIR "skin_6.jpg",
-};
-
 void BM_ChooserFrame(benchmark::State &state, bool converted)
 {
     Run &r = run();
-    SDL_Surface *previews[6];
-    for (int n = 0; n < 6; n++)
-        previews[n] = load(preview_files[n], converted);
+    SDL_Surface *previews[SKIN_RANDOM];
+    for (int n = 0; n < SKIN_RANDOM; n++)
+        previews[n] = load(skin_catalogue[n].preview, converted);
     r.game.skin = SKIN_PINK;
     for (auto _ : state)
         skin_apply_surface(&r.game, r.small_font, previews);

@@ -90,14 +90,11 @@ inline void restore_records()
     started() = snapshot();
 }
 
-// The frame step's rules, in the match loop's order, without the drawing.
+// The frame step without the drawing: its rules and the end-of-match check.
 inline void frame_logic()
 {
     Records &r = started();
-    check_clock(r.game, r.ball, &r.left, &r.right);
-    check_one_player(r.game, r.ball, &r.right, 1);
-    check_special(r.game);
-    move_ball_and_rackets(&r.game, &r.ball, &r.left, &r.right);
+    run_frame_rules(&r.game, &r.ball, &r.left, &r.right);
     check_gameover(&r.game, &r.left, &r.right);
 }
 

@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     Ball ball;
     Racket left;
     Racket right;
-    srand(1);
+    seed_random(1);
     init_sdl(&game, &ball, &left, &right);
 
     std::thread quitter([seconds] {

@@ -1,8 +1,6 @@
 // One match. Start reading at launch_game: set-up, then the loop that turns
 // events into the button table bt and runs the frame step: clock rules,
 // computer player, mirroring, movement, end-of-match check, drawing.
-#include <cstdlib>
-
 #include "quovix.h"
 
 int bt[BUTTON_COUNT];
@@ -79,12 +77,19 @@ void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *
     }
 }
 
-static void run_frame_step(Game *game, Ball *ball, Racket *left, Racket *right, int *go_on)
+// What a frame step changes in the play, in its order; the end-of-match
+// check and the drawing follow it in the match loop.
+void run_frame_rules(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     check_clock(*game, *ball, left, right);
     check_one_player(*game, *ball, right, SIDE_RIGHT);
     check_special(*game);
     move_ball_and_rackets(game, ball, left, right);
+}
+
+static void run_frame_step(Game *game, Ball *ball, Racket *left, Racket *right, int *go_on)
+{
+    run_frame_rules(game, ball, left, right);
     *go_on = check_gameover(game, left, right);
     game_apply_surface(game, *ball, *left, *right, nullptr);
 }
@@ -111,7 +116,7 @@ void launch_game(Game *game, Ball *ball, Racket *left, Racket *right)
 
     SDL_FreeSurface(game->background);
     game->background = nullptr;
-    if (game->skin == SKIN_EXTENDED || game->skin == SKIN_KITSCH) {
+    if (skin_row(game->skin).overlay != nullptr) {
         SDL_FreeSurface(game->overlay);
         game->overlay = nullptr;
     }
@@ -348,12 +353,9 @@ static void draw_score_line(Game *game, Racket *left, Racket *right)
 void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Surface *pause)
 {
     apply_surface(0, 0, game->background, game->screen);
-    if (game->hits % 2 == 1) {
-        if (game->skin == SKIN_EXTENDED)
-            apply_surface(124, 140, game->overlay, game->screen);
-        else if (game->skin == SKIN_KITSCH)
-            apply_surface(194, 79, game->overlay, game->screen);
-    }
+    const Skin &look = skin_row(game->skin);
+    if (game->hits % 2 == 1 && look.overlay != nullptr)
+        apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
     draw_score_line(game, &left, &right);
     apply_surface(ball.x, ball.y, ball.image, game->screen);
     apply_surface(left.x, left.y, left.image, game->screen);

@@ -1,7 +1,5 @@
 // The end-of-match check, run after every frame step's movement, and the
 // game-over screens: the end screen, and Clock mode's flash at midnight.
-#include <cstdlib>
-
 #include "quovix.h"
 
 constexpr int OUTCOME_LEFT_WINS = 1;
@@ -81,7 +79,7 @@ void show_gameover(int outcome, Game *game)
 
     SDL_Surface *picture = IMG_Load(DEATH_FILE);
     if (picture == nullptr)
-        die_unreadable(DEATH_FILE, IMG_GetError());
+        fatal_error(IMG_GetError(), "Couldn't load %s", DEATH_FILE);
     apply_surface(SCREEN_W - picture->w, 0, picture, game->screen);
     SDL_FreeSurface(picture);
 

@@ -38,18 +38,14 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     game->joystick = nullptr;
     atexit(Terminate);
 
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
-        exit(1);
-    }
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
+        fatal_error(SDL_GetError(), "Couldn't initialize SDL");
     SDL_ShowCursor(SDL_DISABLE);
     set_window_icon();
 
     game->screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
-    if (game->screen == nullptr) {
-        fprintf(stderr, "Couldn't set the video mode: %s\n", SDL_GetError());
-        exit(1);
-    }
+    if (game->screen == nullptr)
+        fatal_error(SDL_GetError(), "Couldn't set the video mode");
 
     if (SDL_NumJoysticks() > 0) {
         game->joystick = SDL_JoystickOpen(0);
@@ -58,11 +54,18 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     }
 
     if (TTF_Init() == -1)
-        exit(1);
+        fatal_error(TTF_GetError(), "Couldn't initialize SDL_ttf");
 
     SDL_WM_SetCaption("Quovix", nullptr);
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
-    init_sounds(game);
+    // Sound is optional: without audio output the game plays on silent,
+    // with no music or beep loaded for a mixer that isn't there.
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) == 0) {
+        init_sounds(game);
+    } else {
+        game->music = nullptr;
+        game->beep2 = nullptr;
+        game->beep1 = nullptr;
+    }
 
     game->font = nullptr;
     game->mode = MODE_MENU;

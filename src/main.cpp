@@ -1,7 +1,6 @@
 // Quovix: a two-racket, one-ball game. main owns the run's four records and
 // runs the main loop over Game.mode: the menu, then for each game mode the
 // skin chooser and a match, until the mode is MODE_QUIT.
-#include <cstdlib>
 #include <ctime>
 
 #include "quovix.h"
@@ -15,7 +14,7 @@ int main(int argc, char *argv[])
     Racket left;
     Racket right;
 
-    srand(static_cast<unsigned>(time(nullptr)));
+    seed_random(static_cast<unsigned>(time(nullptr)));
     init_sdl(&game, &ball, &left, &right);
 
     while (game.mode != MODE_QUIT) {

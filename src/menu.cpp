@@ -1,8 +1,5 @@
 // The title slide and the main menu. menu() is the screen; the cursor is
 // Game.mode itself.
-#include <cstdio>
-#include <cstdlib>
-
 #include "quovix.h"
 
 static constexpr const char *menu_labels[] = {
@@ -24,9 +21,7 @@ static void draw_title_alone(Game *game, SDL_Surface *title, int x, int y)
 
 int menu_move_logo(Game *game, SDL_Surface **title)
 {
-    *title = load_picture(INTRO_FILE);
-    if (*title == nullptr)
-        die_unreadable(INTRO_FILE, IMG_GetError());
+    *title = load_picture_or_exit(INTRO_FILE);
 
     int x = SCREEN_W / 2 - (*title)->w / 2;
     int y = SCREEN_H / 2 - (*title)->h / 2;
@@ -81,12 +76,9 @@ void menu(Game *game)
     SDL_Surface *title = nullptr;
     int title_y = menu_move_logo(game, &title);
 
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    TTF_Font *font = open_menu_font(game);
     if (font == nullptr) {
-        fprintf(stderr, "Couldn't open %s: %s\n", FONT_FILE, TTF_GetError());
         SDL_FreeSurface(title);
-        game->mode = MODE_QUIT;
-        exit_status = 1;
         return;
     }
 
@@ -123,7 +115,7 @@ void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)
     apply_surface(SCREEN_W / 2 - title->w / 2, y, title, game->screen);
     for (int entry = 0; entry < MENU_ENTRIES; entry++) {
         menu_set_textcolor(game, entry);
-        SDL_Surface *text = render_text_reported(font, menu_labels[entry], game->textcolor);
+        SDL_Surface *text = render_text(font, menu_labels[entry], game->textcolor);
         apply_surface(SCREEN_W / 2 - text->w / 2, MENU_FIRST_Y + LINE_STEP * entry, text,
                       game->screen);
         SDL_FreeSurface(text);

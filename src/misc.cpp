@@ -1,5 +1,7 @@
-// Shutdown, and the small routines every screen shares: blitting, loading,
-// number text, randomness, local time and the one frame-pacing rule.
+// Shutdown, the one way a failure is written and ends the run, and the small
+// routines every screen shares: blitting, loading, number text, randomness,
+// local time and the one frame-pacing rule.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,58 @@
 #include "quovix.h"
 
 int exit_status = 0;
+
+// Every failure the game writes about is one line: what failed (the file,
+// the text or the call) and the library's reason for it.
+static void write_failure(const char *reason, const char *what_failed, va_list args)
+{
+    char what[512];
+    vsnprintf(what, sizeof what, what_failed, args);
+    if (reason == nullptr || *reason == '\0')
+        reason = "no reason given";
+    fprintf(stderr, "%s: %s\n", what, reason);
+}
+
+static void report_failure(const char *reason, const char *what_failed, ...)
+    __attribute__((format(printf, 2, 3)));
+static void report_failure(const char *reason, const char *what_failed, ...)
+{
+    va_list args;
+    va_start(args, what_failed);
+    write_failure(reason, what_failed, args);
+    va_end(args);
+}
+
+void fatal_error(const char *reason, const char *what_failed, ...)
+{
+    va_list args;
+    va_start(args, what_failed);
+    write_failure(reason, what_failed, args);
+    va_end(args);
+    exit(1);
+}
+
+// The menus' font is the one failure that ends the run in order, through
+// the main loop and the shutdown, rather than at once: the menu and the
+// chooser leave with MODE_QUIT and main returns the failure's status.
+TTF_Font *open_menu_font(Game *game)
+{
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    if (font == nullptr) {
+        report_failure(TTF_GetError(), "Couldn't open %s", FONT_FILE);
+        game->mode = MODE_QUIT;
+        exit_status = 1;
+    }
+    return font;
+}
+
+TTF_Font *open_font_or_exit(int points)
+{
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, points);
+    if (font == nullptr)
+        fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
+    return font;
+}
 
 // The exit handler: runs on every way out, the return from main and exit(1).
 void Terminate()
@@ -74,14 +128,22 @@ void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination)
     // Classic SDL 1.2 reports a blit from or to nothing as a failure; SDL 1.2
     // on SDL2 does not check, so the check is made here for both.
     if (source == nullptr || destination == nullptr)
-        exit(1);
+        fatal_error(source == nullptr ? "no picture to draw" : "no surface to draw on",
+                    "SDL_BlitSurface failed");
     SDL_Rect offset;
     offset.x = static_cast<Sint16>(x);
     offset.y = static_cast<Sint16>(y);
     offset.w = 0;
     offset.h = 0;
     if (SDL_BlitSurface(source, nullptr, destination, &offset) == -1)
-        exit(1);
+        fatal_error(SDL_GetError(), "SDL_BlitSurface failed");
+}
+
+// The one place the draws are seeded: at start-up from the clock, and by
+// the tests that want a run they can repeat.
+void seed_random(unsigned seed)
+{
+    srand(seed);
 }
 
 int get_random_nb(int min, int max)
@@ -118,7 +180,7 @@ int frame_due(Uint32 last_frame, Uint32 *now)
 void flip_screen(SDL_Surface *screen)
 {
     if (SDL_Flip(screen) == -1)
-        exit(1);
+        fatal_error(SDL_GetError(), "SDL_Flip failed");
 }
 
 void play_sound(Mix_Chunk *sound)
@@ -134,11 +196,13 @@ void set_grey(SDL_Color *color, Uint8 level)
     color->b = level;
 }
 
-// One line naming what could not be used and why, then the exit handler.
-void die_unreadable(const char *what, const char *reason)
+// A picture the game can't go on without.
+SDL_Surface *load_picture_or_exit(const char *file)
 {
-    fprintf(stderr, "Couldn't load %s: %s\n", what, reason);
-    exit(1);
+    SDL_Surface *picture = load_picture(file);
+    if (picture == nullptr)
+        fatal_error(IMG_GetError(), "Couldn't load %s", file);
+    return picture;
 }
 
 // A picture drawn every frame: converted once to the screen's format, which
@@ -197,7 +261,7 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
 {
     SDL_Surface *picture = load_image(file);
     if (picture == nullptr)
-        die_unreadable(file, SDL_GetError());
+        fatal_error(SDL_GetError(), "Couldn't load %s", file);
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
     SDL_Surface *converted = SDL_DisplayFormat(picture);
     if (converted == nullptr)
@@ -210,33 +274,12 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
     return converted;
 }
 
-// Match and game-over texts: a text that can't be rendered ends the program
-// like a failed blit, silently.
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
 {
     SDL_Surface *rendered = TTF_RenderText_Solid(font, text, color);
     if (rendered == nullptr)
-        exit(1);
+        fatal_error(TTF_GetError(), "Couldn't render \"%s\"", text);
     return rendered;
-}
-
-// Menu texts: the same, but saying which text failed and why.
-SDL_Surface *render_text_reported(TTF_Font *font, const char *text, SDL_Color color)
-{
-    SDL_Surface *rendered = TTF_RenderText_Solid(font, text, color);
-    if (rendered == nullptr) {
-        fprintf(stderr, "Couldn't render \"%s\": %s\n", text, TTF_GetError());
-        exit(1);
-    }
-    return rendered;
-}
-
-TTF_Font *open_font_or_exit(int points)
-{
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, points);
-    if (font == nullptr)
-        exit(1);
-    return font;
 }
 
 // The menus treat a key and the button of the same number alike: the code

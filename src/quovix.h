@@ -19,13 +19,14 @@ constexpr int MODE_SPECIAL = 3;
 constexpr int MODE_QUIT = 4;
 constexpr int MODE_QUIT_PENDING = 9; // inside the main menu's event batch only
 
-// Skin codes: the chooser's cursor, and the look of a match.
+// Skin codes: the chooser's cursor, and the look of a match. A skin's code
+// is its row in skin_catalogue (below) plus one; SKIN_RANDOM follows the
+// catalogue's last skin.
 constexpr int SKIN_BASIC = 1;
 constexpr int SKIN_EXTENDED = 2;
 constexpr int SKIN_KITSCH = 3;
 constexpr int SKIN_PINK = 4;
 constexpr int SKIN_FUTURE = 5;
-constexpr int SKIN_RANDOM = 6;
 
 // The handheld's joystick buttons that the game acts on (it has 0 to 18).
 constexpr int BUTTON_UP = 0;
@@ -110,6 +111,41 @@ constexpr const char *ICON_FILE = MEDIA_DIR "icon.bmp"; // on cyan ground, like 
 constexpr int MATCH_FONT_PT = 28;
 constexpr int SMALL_FONT_PT = 15;
 
+// Everything a skin is: its line and picture on the chooser, and the look
+// of a match played in it. The last row is the chooser's "Random", which is
+// no skin of its own: the chooser replaces it with a drawn skin, and any code
+// without a row of its own plays as Basic.
+struct Skin {
+    const char *label;
+    const char *preview;
+    const char *background; // nullptr for "Random" alone
+    const char *overlay;    // blinks over the background while hits is odd; nullptr: none
+    int overlay_x;
+    int overlay_y;
+    Uint8 text[3];          // the match's text colour
+    const char *ball;       // a BMP, cyan see-through
+    Uint8 racket[3];
+};
+
+inline constexpr Skin skin_catalogue[] = {
+    {"Basic",    MEDIA_DIR "skin_1.jpg", MEDIA_DIR "base.jpg",   nullptr,                   0,   0,
+     {255, 255, 255}, MEDIA_DIR "ball.bmp",        {255, 255, 255}},
+    {"Extended", MEDIA_DIR "skin_2.jpg", MEDIA_DIR "logo.jpg",   MEDIA_DIR "logo_i.jpg",    124, 140,
+     {255, 255, 255}, MEDIA_DIR "ball.bmp",        {255, 255, 255}},
+    {"Kitsch",   MEDIA_DIR "skin_3.jpg", MEDIA_DIR "glam.jpg",   MEDIA_DIR "glam_tezz.jpg", 194, 79,
+     { 57, 109, 156}, MEDIA_DIR "glam_ball.bmp",   {  3,  15, 100}},
+    {"Pink",     MEDIA_DIR "skin_4.jpg", MEDIA_DIR "pink.jpg",   nullptr,                   0,   0,
+     {255,   0, 255}, MEDIA_DIR "pink_ball.bmp",   {255,   0, 255}},
+    {"Future",   MEDIA_DIR "skin_5.jpg", MEDIA_DIR "future.jpg", nullptr,                   0,   0,
+     {255, 255, 255}, MEDIA_DIR "future_ball.bmp", {  3,  15, 100}},
+    {"Random",   MEDIA_DIR "skin_6.jpg", nullptr,                nullptr,                   0,   0,
+     {  0,   0,   0}, nullptr,                     {  0,   0,   0}},
+};
+
+// The chooser's lines, one a row; the last is "Random".
+constexpr int SKIN_RANDOM = static_cast<int>(sizeof skin_catalogue / sizeof skin_catalogue[0]);
+static_assert(SKIN_FUTURE < SKIN_RANDOM, "every named skin has its row");
+
 // The match's button table: 1 while a button counts as held.
 extern int bt[BUTTON_COUNT];
 
@@ -119,6 +155,12 @@ extern SDL_Surface *pause_time;
 // The status the process ends with after an orderly shutdown: 0, or 1 when
 // the shutdown was caused by a failure (a menu font that can't be opened).
 extern int exit_status;
+
+// A failure the game can't go on from: one line on standard error, what
+// failed (what_failed, a printf format naming the file, the text or the
+// call) and the library's reason, then the exit handler with status 1.
+[[noreturn]] void fatal_error(const char *reason, const char *what_failed, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // init
 void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right);
@@ -133,6 +175,7 @@ int get_sizeof_int(int number);
 void score_int_to_str(int number, char *text, int width);
 SDL_Surface *load_image(const char *file);
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
+void seed_random(unsigned seed);
 int get_random_nb(int min, int max);
 struct tm *get_time();
 void replace_str(char *destination, const char *source);
@@ -140,18 +183,19 @@ int frame_due(Uint32 last_frame, Uint32 *now);
 void flip_screen(SDL_Surface *screen);
 void play_sound(Mix_Chunk *sound);
 void set_grey(SDL_Color *color, Uint8 level);
-void die_unreadable(const char *what, const char *reason);
+SDL_Surface *load_picture_or_exit(const char *file);
 SDL_Surface *load_picture(const char *file);
 Uint32 pixel_at(const SDL_Surface *surface, int x, int y); // the surface locked
 constexpr int NO_PRESS = -1;
 int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
-SDL_Surface *render_text_reported(TTF_Font *font, const char *text, SDL_Color color);
 TTF_Font *open_font_or_exit(int points);
+TTF_Font *open_menu_font(Game *game);
 
 // game
 void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
+void run_frame_rules(Game *game, Ball *ball, Racket *left, Racket *right);
 void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *left,
                         Racket *right, int *go_on);
 void check_special(Game game);
@@ -180,6 +224,7 @@ int select_skin(Game *game);
 void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews);
 void skin_set_thumbpreview(Game *game, int line, SDL_Surface **previews);
 void set_skin(Game *game, Ball *ball, Racket *left, Racket *right);
+const Skin &skin_row(int skin);
 
 // gameover
 int check_gameover(Game *game, Racket *left, Racket *right);

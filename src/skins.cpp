@@ -1,47 +1,22 @@
-// The skin catalogue, its loading for a match, and the skin chooser that
-// runs before every match. The catalogue table comes first.
-#include <cstdio>
+// The loading of a skin for a match, and the skin chooser that runs before
+// every match. What each skin is lives in skin_catalogue (quovix.h).
 #include <cstdlib>
 
 #include "quovix.h"
 
-struct SkinRow {
-    const char *background;
-    const char *overlay;   // nullptr: this skin has none
-    Uint8 text[3];
-    const char *ball;
-    Uint8 racket[3];
-};
-
-// Row 0 is Basic, and stands for every code that is not 2 to 5.
-static constexpr SkinRow skin_catalogue[] = {
-    /* Basic    */ {MEDIA_DIR "base.jpg",   nullptr,                   {255, 255, 255}, MEDIA_DIR "ball.bmp",        {255, 255, 255}},
-    /* Extended */ {MEDIA_DIR "logo.jpg",   MEDIA_DIR "logo_i.jpg",    {255, 255, 255}, MEDIA_DIR "ball.bmp",        {255, 255, 255}},
-    /* Kitsch   */ {MEDIA_DIR "glam.jpg",   MEDIA_DIR "glam_tezz.jpg", { 57, 109, 156}, MEDIA_DIR "glam_ball.bmp",   {  3,  15, 100}},
-    /* Pink     */ {MEDIA_DIR "pink.jpg",   nullptr,                   {255,   0, 255}, MEDIA_DIR "pink_ball.bmp",   {255,   0, 255}},
-    /* Future   */ {MEDIA_DIR "future.jpg", nullptr,                   {255, 255, 255}, MEDIA_DIR "future_ball.bmp", {  3,  15, 100}},
-};
-
-static constexpr const char *skin_labels[] = {
-    "Basic", "Extended", "Kitsch", "Pink", "Future", "Random",
-};
-
-static constexpr const char *preview_files[] = {
-    MEDIA_DIR "skin_1.jpg", MEDIA_DIR "skin_2.jpg", MEDIA_DIR "skin_3.jpg",
-    MEDIA_DIR "skin_4.jpg", MEDIA_DIR "skin_5.jpg", MEDIA_DIR "skin_6.jpg",
-};
-
-constexpr int PREVIEW_COUNT = 6;
+constexpr int PREVIEW_COUNT = SKIN_RANDOM; // one a chooser line
 constexpr int TITLE_LINE = 9;
+static_assert(PREVIEW_COUNT < TITLE_LINE, "the title's line number is no entry's");
 constexpr int CHOOSER_FIRST_Y = 110;
 constexpr int LINE_STEP = 22;
 constexpr int PREVIEW_Y = 30;
 
-static const SkinRow &skin_row(int skin)
+// "Random" and every code without a skin of its own play as Basic.
+const Skin &skin_row(int skin)
 {
-    if (skin >= SKIN_EXTENDED && skin <= SKIN_FUTURE)
+    if (skin > SKIN_BASIC && skin < SKIN_RANDOM)
         return skin_catalogue[skin - 1];
-    return skin_catalogue[0];
+    return skin_catalogue[SKIN_BASIC - 1];
 }
 
 void set_skin(Game *game, Ball *ball, Racket *left, Racket *right)
@@ -57,10 +32,10 @@ void set_skin(Game *game, Ball *ball, Racket *left, Racket *right)
     left->image = nullptr;
     right->image = nullptr;
 
-    const SkinRow &row = skin_row(game->skin);
-    game->background = load_picture(row.background);
+    const Skin &row = skin_row(game->skin);
+    game->background = load_picture_or_exit(row.background);
     if (row.overlay != nullptr)
-        game->overlay = load_picture(row.overlay);
+        game->overlay = load_picture_or_exit(row.overlay);
 
     game->textcolor.r = row.text[0];
     game->textcolor.g = row.text[1];
@@ -69,17 +44,15 @@ void set_skin(Game *game, Ball *ball, Racket *left, Racket *right)
     // The serve needs the ball's size and the set-up its pixel format.
     ball->image = load_image(row.ball);
     if (ball->image == nullptr)
-        die_unreadable(row.ball, SDL_GetError());
+        fatal_error(SDL_GetError(), "Couldn't load %s", row.ball);
     // The serve draws the ball's row from 0 to the screen height less the
     // ball's: a taller ball leaves no row to draw from.
     if (ball->image->h > SCREEN_H)
-        die_unreadable(row.ball, "the picture is taller than the screen");
+        fatal_error("the picture is taller than the screen", "Couldn't load %s", row.ball);
 
     left->image = SDL_CreateRGBSurface(0, RACKET_W, RACKET_H, SCREEN_BPP, 0, 0, 0, 0);
-    if (left->image == nullptr) {
-        fprintf(stderr, "CreateRGBSurface failed: %s\n", SDL_GetError());
-        exit(1);
-    }
+    if (left->image == nullptr)
+        fatal_error(SDL_GetError(), "CreateRGBSurface failed");
     SDL_FillRect(left->image, nullptr,
                  SDL_MapRGB(left->image->format, row.racket[0], row.racket[1], row.racket[2]));
     right->image = left->image;
@@ -113,21 +86,14 @@ static void handle_chooser_event(const SDL_Event *event, Game *game, int *state)
 
 int select_skin(Game *game)
 {
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
-    if (font == nullptr) {
-        fprintf(stderr, "Couldn't open %s: %s\n", FONT_FILE, TTF_GetError());
-        game->mode = MODE_QUIT;
-        exit_status = 1;
+    TTF_Font *font = open_menu_font(game);
+    if (font == nullptr)
         return 0;
-    }
 
     SDL_Surface **previews =
         static_cast<SDL_Surface **>(malloc(PREVIEW_COUNT * sizeof(SDL_Surface *)));
-    for (int n = 0; n < PREVIEW_COUNT; n++) {
-        previews[n] = load_picture(preview_files[n]);
-        if (previews[n] == nullptr)
-            die_unreadable(preview_files[n], IMG_GetError());
-    }
+    for (int n = 0; n < PREVIEW_COUNT; n++)
+        previews[n] = load_picture_or_exit(skin_catalogue[n].preview);
 
     Uint32 last_frame = 0;
     Uint32 now;
@@ -148,7 +114,7 @@ int select_skin(Game *game)
     }
 
     if (game->skin == SKIN_RANDOM)
-        game->skin = get_random_nb(SKIN_BASIC, SKIN_FUTURE);
+        game->skin = get_random_nb(SKIN_BASIC, SKIN_RANDOM - 1);
 
     for (int n = 0; n < PREVIEW_COUNT; n++)
         SDL_FreeSurface(previews[n]);
@@ -165,7 +131,7 @@ int select_skin(Game *game)
 
 static void draw_centred_line(Game *game, TTF_Font *font, const char *text, int y)
 {
-    SDL_Surface *rendered = render_text_reported(font, text, game->textcolor);
+    SDL_Surface *rendered = render_text(font, text, game->textcolor);
     apply_surface(SCREEN_W / 2 - rendered->w / 2, y, rendered, game->screen);
     SDL_FreeSurface(rendered);
 }
@@ -177,7 +143,8 @@ void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
     draw_centred_line(game, font, "Select a skin", 5);
     for (int n = 1; n <= PREVIEW_COUNT; n++) {
         skin_set_thumbpreview(game, n, previews);
-        draw_centred_line(game, font, skin_labels[n - 1], CHOOSER_FIRST_Y + LINE_STEP * (n - 1));
+        draw_centred_line(game, font, skin_catalogue[n - 1].label,
+                          CHOOSER_FIRST_Y + LINE_STEP * (n - 1));
     }
     flip_screen(game->screen);
 }

@@ -290,7 +290,7 @@ inline ClockFigures run_clock(int hour, int minute, int second, Uint32 run_ms,
 
     r.game.mode = MODE_CLOCK;
     r.game.skin = skin;
-    srand(seed);
+    seed_random(seed);
     const auto began = std::chrono::steady_clock::now();
     launch_game(&r.game, &r.ball, &r.left, &r.right);
     f.real_seconds =

@@ -239,7 +239,7 @@ void write_file(const std::string &path, const std::string &bytes)
 
 } // namespace
 
-ScratchMedia::ScratchMedia(const std::map<std::string, std::string> &changes)
+ScratchMedia::ScratchMedia(const Changes &changes)
 {
     key_ = scratch_key();
     char cwd[4096];
@@ -665,6 +665,21 @@ int presses(const Batch &batch)
     for (const Input &input : batch)
         count += (input.kind == KEY || input.kind == BUTTON) ? 1 : 0;
     return count;
+}
+
+void push_batches(const std::vector<Batch> &batches, Uint32 first_ms)
+{
+    for (size_t i = 0; i < batches.size(); i++)
+        for (const Input &input : batches[i])
+            push(first_ms + BATCH_STEP_MS * static_cast<Uint32>(i), input);
+}
+
+void keep_shown(std::vector<Shown> *shown)
+{
+    seam.on_flip = [shown](SDL_Surface *screen) {
+        shown->push_back(Shown{seam.now_ms, seam_pending_events(), seam.delays.size(),
+                               pause_time != nullptr, capture(screen)});
+    };
 }
 
 void fresh_seam()

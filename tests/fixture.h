@@ -67,6 +67,25 @@ void push(Uint32 at, const Input &input);
 // The key and button presses of a batch: each one beeps in the menus.
 int presses(const Batch &batch);
 
+// Batches of scripted input, the first at first_ms and each one
+// BATCH_STEP_MS after the one before: far enough apart for each to be read
+// on a turn of its own.
+constexpr Uint32 BATCH_STEP_MS = 100;
+void push_batches(const std::vector<Batch> &batches, Uint32 first_ms);
+
+// One shown frame, with the fake time, the events still queued and the
+// sleeps made so far when it was shown, and whether the clock-setting
+// picture was up.
+struct Shown {
+    Uint32 at;
+    size_t pending;
+    size_t delays;
+    bool clock_picture; // pause_time held a picture
+    Frame frame;
+};
+// Keeps every shown frame from now on.
+void keep_shown(std::vector<Shown> *shown);
+
 // For the screens' tests: a fresh seam whose deadline ends any screen that
 // misses its way out, instead of letting it run on.
 constexpr Uint32 RUNAWAY_MS = 30000;
@@ -116,9 +135,10 @@ Box ink_box(SDL_Surface *picture);
 // file's bytes. The real medias/ is never touched. A death test's child
 // process finds the directory its parent made (through the environment) and
 // uses it rather than making its own; the parent removes it.
+using Changes = std::map<std::string, std::string>;
 class ScratchMedia {
 public:
-    explicit ScratchMedia(const std::map<std::string, std::string> &changes);
+    explicit ScratchMedia(const Changes &changes);
     ~ScratchMedia();
     ScratchMedia(const ScratchMedia &) = delete;
     ScratchMedia &operator=(const ScratchMedia &) = delete;

@@ -439,6 +439,16 @@ int __wrap_SDL_WaitEvent(SDL_Event *event)
     return pop_due_event(event, true) ? 1 : 0;
 }
 
+int __real_rand(void);
+int __wrap_rand(void)
+{
+    if (seam.draws.empty())
+        return __real_rand();
+    int chosen = seam.draws.front();
+    seam.draws.pop_front();
+    return chosen;
+}
+
 time_t __wrap_time(time_t *out)
 {
     check_script();
@@ -519,7 +529,21 @@ void __wrap_SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask)
 int __real_TTF_Init(void);
 int __wrap_TTF_Init(void)
 {
-    return seam.ttf_init_fails ? -1 : __real_TTF_Init();
+    if (seam.ttf_init_fails) {
+        TTF_SetError("seam: font library refused");
+        return -1;
+    }
+    return __real_TTF_Init();
+}
+
+int __real_Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize);
+int __wrap_Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
+{
+    if (seam.audio_open_fails) {
+        SDL_SetError("seam: no audio device");
+        return -1;
+    }
+    return __real_Mix_OpenAudio(frequency, format, channels, chunksize);
 }
 
 void __real_Mix_CloseAudio(void);
@@ -644,6 +668,10 @@ SDL_Surface *__wrap_SDL_DisplayFormat(SDL_Surface *surface)
 SDL_Surface *__real_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg);
 SDL_Surface *__wrap_TTF_RenderText_Solid(TTF_Font *font, const char *text, SDL_Color fg)
 {
+    if (seam.render_fails) {
+        TTF_SetError("seam: no glyphs");
+        return nullptr;
+    }
     return made(__real_TTF_RenderText_Solid(font, text, fg));
 }
 

@@ -1,12 +1,14 @@
-// The test seam: a fake clock and a scripted event queue that stand in for
-// SDL_GetTicks, SDL_Delay, SDL_PollEvent, SDL_WaitEvent and time() at link
-// time (-Wl,--wrap), plus counters on the media calls the tests check.
+// The test seam: a fake clock, a scripted event queue and chosen random
+// draws that stand in for SDL_GetTicks, SDL_Delay, SDL_PollEvent,
+// SDL_WaitEvent, time() and rand() at link time (-Wl,--wrap), plus counters
+// on the media calls the tests check.
 // Pictures, fonts and the screen are the real libraries under the dummy
 // drivers.
 #ifndef QUOVIX_SEAM_H
 #define QUOVIX_SEAM_H
 
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,6 +41,14 @@ struct SeamState {
     bool joystick_open_fails = false;
     bool video_mode_fails = false;
     bool ttf_init_fails = false;
+    bool audio_open_fails = false;
+    bool render_fails = false;   // every text render
+
+    // The random draws a test chooses: what rand() gives next, ahead of the
+    // C library's own sequence. A draw get_random_nb(min, max) that meets a
+    // value v gives min + v % (max - min + 1), so v is how far above min the
+    // draw lands. Once they are used up, the C library's sequence goes on.
+    std::deque<int> draws;
     bool flip_fails = false;
     bool create_surface_fails = false;
 

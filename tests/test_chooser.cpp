@@ -13,9 +13,6 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
-
 constexpr const char *entry_labels[] = {"Basic", "Extended", "Kitsch", "Pink", "Future", "Random"};
 constexpr const char *preview_names[] = {"skin_1.jpg", "skin_2.jpg", "skin_3.jpg",
                                          "skin_4.jpg", "skin_5.jpg", "skin_6.jpg"};
@@ -24,32 +21,10 @@ constexpr int FIRST_ENTRY_Y = 110;
 constexpr int ENTRY_STEP = 22;
 constexpr int PREVIEW_Y = 30;
 
-struct Shown {
-    Uint32 at;
-    Frame frame;
-};
-
-void keep_shown(std::vector<Shown> *shown)
-{
-    seam.on_flip = [shown](SDL_Surface *screen) {
-        shown->push_back(Shown{seam.now_ms, capture(screen)});
-    };
-}
-
-
 // The chooser opens at START_MS; the batches come well after, each read on
 // a turn of its own.
 constexpr Uint32 START_MS = 1000;
 constexpr Uint32 FIRST_BATCH_MS = 2000;
-constexpr Uint32 BATCH_STEP_MS = 100;
-
-void push_batches(const std::vector<Batch> &batches)
-{
-    for (size_t i = 0; i < batches.size(); i++)
-        for (const Input &input : batches[i])
-            push(FIRST_BATCH_MS + BATCH_STEP_MS * static_cast<Uint32>(i), input);
-}
-
 
 // The chooser as its layout puts it: on black, the title and then each
 // entry, every one of the seven lines drawn just after a copy of the preview
@@ -93,12 +68,6 @@ struct Previews {
                            [](SDL_Surface *p) { return p != nullptr; });
     }
 };
-
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-}
 
 class ChooserTest : public SeamTest {
 protected:
@@ -205,7 +174,7 @@ TEST_P(ChooserBatches, AnswerModeSkinAndOneBeepPerPress)
     Game &game = started_game().game;
     ASSERT_NE(game.beep2, nullptr);
     game.skin = SKIN_FUTURE; // whatever was played before, the cursor starts on "Basic"
-    push_batches(c.batches);
+    push_batches(c.batches, FIRST_BATCH_MS);
     int beeps = 0;
     size_t left_queued = 0;
     for (size_t i = 0; i < c.batches.size(); i++) {
@@ -280,12 +249,12 @@ TEST_F(ChooserTest, AfterAMatchTheCursorIsBackOnBasicAndTheModeKept)
         fresh_seam();
         seam.now_ms = START_MS;
         game.mode = mode;
-        push_batches({{{BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 8}}});
+        push_batches({{{BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 8}}}, FIRST_BATCH_MS);
         ASSERT_EQ(select_skin(&game), 1);
         ASSERT_EQ(game.skin, SKIN_KITSCH);
         fresh_seam();
         seam.now_ms = START_MS;
-        push_batches({{{BUTTON, 14}}});
+        push_batches({{{BUTTON, 14}}}, FIRST_BATCH_MS);
         EXPECT_EQ(select_skin(&game), 1);
         EXPECT_EQ(game.skin, SKIN_BASIC);
         EXPECT_EQ(game.mode, mode);
@@ -308,7 +277,7 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
         fresh_seam();
         seam.now_ms = START_MS;
         Batch downs(static_cast<size_t>(cursor - 1), Input{BUTTON, BUTTON_DOWN});
-        push_batches({downs, {{BUTTON, BUTTON_B}}});
+        push_batches({downs, {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         ASSERT_EQ(select_skin(&game), 0);
@@ -379,7 +348,7 @@ TEST_F(ChooserTest, TallPreviewCoversTheLinesDrawnBeforeItsLaterCopies)
         fresh_seam();
         seam.now_ms = START_MS;
         Batch downs(static_cast<size_t>(cursor - 1), Input{BUTTON, BUTTON_DOWN});
-        push_batches({downs, {{BUTTON, BUTTON_B}}});
+        push_batches({downs, {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
         Frame last;
         keep_last_frame(&last);
         media.enter();
@@ -538,7 +507,7 @@ TEST_F(ChooserTest, ConvertedPreviewsShowTheSamePixelsAsThePreviewsAsRead)
 TEST_F(ChooserTest, PreviewsAreConvertedOnceNotOnEveryFrame)
 {
     Game &game = started_game().game;
-    push_batches({{{BUTTON, BUTTON_START}}});
+    push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
     long surfaces = seam_surfaces_alive();
     ASSERT_EQ(select_skin(&game), 1);
     ASSERT_GT(seam.flips, 10);
@@ -552,7 +521,7 @@ TEST_F(ChooserTest, UnreadableFontQuitsWithStatusOneBeforeLoadingAnything)
 {
     Game &game = started_game().game;
     ScratchMedia media(Changes{{"digifaw.ttf", ""}});
-    push_batches({{{BUTTON, 8}}});
+    push_batches({{{BUTTON, 8}}}, FIRST_BATCH_MS);
     long fonts = seam_fonts_alive();
 
     media.enter();
@@ -598,7 +567,7 @@ TEST_P(UnreadablePreview, WritesOneLineNamingTheFileAndExitsOne)
             media.enter();
             select_skin(&game);
         },
-        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + exit_trace_line() + "$");
+        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(

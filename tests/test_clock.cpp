@@ -320,7 +320,7 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
                 changes.push_back({seam.now_ms, r.game, r.ball, r.left, r.right,
                                    seam.delays.size(), capture(screen)});
             };
-            srand(seed);
+            seed_random(seed);
             r.game.mode = MODE_CLOCK;
             r.game.skin = SKIN_PINK;
             launch_game(&r.game, &r.ball, &r.left, &r.right);

@@ -292,7 +292,7 @@ TEST_F(ComputerTest, AnOrderToMissAimsAfreshOnEveryCall)
 // hr appears, and no other.
 TEST_F(ComputerTest, TheRandomOffsetSpansTheWholeRacket)
 {
-    srand(12345);
+    seed_random(12345);
     // Row 120 at the right edge: aims 80 to 120.
     const Ball ball = ball_at(ball10.get(), 255, 60, +1, +1);
     std::set<int> aims;
@@ -351,7 +351,7 @@ TEST_F(ComputerTest, AnAimIsFollowedAfterTheBallTurns)
 // again with a fresh offset; the ball's row stays on the racket each time.
 TEST_F(ComputerTest, ArrivingWhileTheBallComesAimsAgain)
 {
-    srand(99);
+    seed_random(99);
     const Ball coming = ball_at(ball10.get(), 255, 60, +1, +1); // row 120 at the edge
     Racket racket = racket_at(racket40.get(), RIGHT, 100, -1, 0);
     std::set<int> aims;
@@ -410,7 +410,7 @@ Positions run_holding(int mode, const Press *press, bool tapping)
     };
     r.game.mode = mode;
     r.game.skin = SKIN_BASIC;
-    srand(2024);
+    seed_random(2024);
     launch_game(&r.game, &r.ball, &r.left, &r.right);
     seam.on_flip = nullptr;
     return p;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
 // The end screen these texts should give, drawn from the layout: black, the
 // game-over picture against the top right corner, the title, the result
 // line and the prompt at the bottom.
@@ -332,7 +330,7 @@ TEST_F(SeamTest, GameOverPictureThatCantBeReadIsNamedAndEndsTheProgram)
     }
 }
 
-TEST_F(SeamTest, EndScreenFontThatCantBeOpenedEndsTheProgramSilently)
+TEST_F(SeamTest, EndScreenFontThatCantBeOpenedIsNamedAndEndsTheProgram)
 {
     ScratchMedia media(Changes{{"digifaw.ttf", ""}});
     Records &r = match_in(MODE_SPECIAL, SKIN_BASIC);
@@ -342,5 +340,5 @@ TEST_F(SeamTest, EndScreenFontThatCantBeOpenedEndsTheProgramSilently)
             media.enter();
             check_gameover(&r.game, &r.left, &r.right);
         },
-        1, "^exit trace: Mix_CloseAudio TTF_Quit SDL_Quit");
+        1, std::string("^Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n") + EXIT_TRACE_PATTERN + "$");
 }

@@ -16,10 +16,6 @@ namespace {
 
 class HelperTest : public SeamTest {};
 
-constexpr const char *EXIT_TRACE =
-    "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-    "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-
 // The digit count as printf sees it: positive numbers only.
 int printed_digits(int n)
 {
@@ -165,7 +161,7 @@ TEST(RandomDraw, StaysInRangeAndReachesEveryValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.min << " to " << c.max);
-        srand(20241022);
+        seed_random(20241022);
         std::set<int> seen;
         const int draws = 200 * (c.max - c.min + 1);
         for (int i = 0; i < draws; i++) {
@@ -182,11 +178,11 @@ TEST(RandomDraw, StaysInRangeAndReachesEveryValue)
 
 TEST(RandomDraw, FollowsTheSeed)
 {
-    srand(77);
+    seed_random(77);
     int first[32];
     for (int &n : first)
         n = get_random_nb(0, 200);
-    srand(77);
+    seed_random(77);
     for (int n : first)
         EXPECT_EQ(get_random_nb(0, 200), n);
 }
@@ -322,15 +318,17 @@ TEST_F(HelperTest, BlitPlacesThePictureAndClipsItToTheScreen)
     SDL_FreeSurface(picture);
 }
 
-TEST_F(HelperTest, AFailedBlitEndsTheProgramSilently)
+TEST_F(HelperTest, AFailedBlitEndsTheProgramNamingTheCall)
 {
     Records &r = started_game();
     SDL_Surface *picture = numbered_picture(4, 4);
     ASSERT_NE(picture, nullptr);
-    const std::string only_the_exit = std::string("^") + EXIT_TRACE + "$";
-    EXPECT_EXITS(apply_surface(10, 10, nullptr, r.game.screen), 1, only_the_exit);
-    EXPECT_EXITS(apply_surface(10, 10, picture, nullptr), 1, only_the_exit);
-    EXPECT_EXITS(apply_surface(0, 0, nullptr, nullptr), 1, only_the_exit);
+    auto line = [](const char *reason) {
+        return std::string("^SDL_BlitSurface failed: ") + reason + "\n" + EXIT_TRACE_PATTERN + "$";
+    };
+    EXPECT_EXITS(apply_surface(10, 10, nullptr, r.game.screen), 1, line("no picture to draw"));
+    EXPECT_EXITS(apply_surface(10, 10, picture, nullptr), 1, line("no surface to draw on"));
+    EXPECT_EXITS(apply_surface(0, 0, nullptr, nullptr), 1, line("no picture to draw"));
     SDL_FreeSurface(picture);
 }
 
@@ -428,7 +426,7 @@ TEST_F(HelperTest, BmpLoadReportsNothingForAMissingFile)
         fprintf(stderr, "loaded: %s\n", picture == nullptr ? "null" : "a picture");
         exit(0);
     };
-    EXPECT_EXITS(load_missing(), 0, std::string("^loaded: null\n") + EXIT_TRACE + "$");
+    EXPECT_EXITS(load_missing(), 0, std::string("^loaded: null\n") + EXIT_TRACE_PATTERN + "$");
 }
 
 // A keyed picture is converted to the screen's format only where that shows

@@ -44,7 +44,7 @@ Played play(int mode, int skin, const std::function<void()> &script, const Arran
     r.game.mode = mode;
     r.game.skin = skin;
     script();
-    srand(seed);
+    seed_random(seed);
     Played run;
     seam.on_flip = [&](SDL_Surface *screen) {
         Shot shot;

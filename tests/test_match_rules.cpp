@@ -56,36 +56,11 @@ void expect_served(const Records &r)
     EXPECT_EQ(r.right.must_miss, 0);
 }
 
-// The serve draws its direction, then its height, each with min + rand() %
-// (max - min + 1). These find a seed that makes it draw what a case needs.
-struct ServeDraw {
-    int direction;
-    int y;
-};
-
-ServeDraw draw_after(unsigned seed)
+// The serve draws its direction from 1 to 4, then its height from 0 to the
+// lowest row: this makes it draw these.
+void choose_serve(int direction, int y)
 {
-    srand(seed);
-    int direction = 1 + rand() % 4;
-    int y = rand() % (LOWEST_SERVE + 1);
-    return ServeDraw{direction, y};
-}
-
-enum class Height { TOP, INSIDE, BOTTOM };
-
-unsigned seed_for(int direction, Height height)
-{
-    for (unsigned seed = 1; seed < 10000000; seed++) {
-        ServeDraw draw = draw_after(seed);
-        if (draw.direction != direction)
-            continue;
-        bool top = draw.y == 0, bottom = draw.y == LOWEST_SERVE;
-        if ((height == Height::TOP && top) || (height == Height::BOTTOM && bottom) ||
-            (height == Height::INSIDE && !top && !bottom))
-            return seed;
-    }
-    ADD_FAILURE() << "no seed gives direction " << direction;
-    return 0;
+    seam.draws = {direction - 1, y};
 }
 
 } // namespace
@@ -166,32 +141,30 @@ TEST_F(SeamTest, SetUpPlacesTheRacketsAndSetsScoresAndSpeedsForTheMode)
 
 struct ServeCase {
     int direction;
-    Height height;
+    int y; // the height drawn
     int dir_x, dir_y;
 };
 
 constexpr ServeCase serve_cases[] = {
-    {1, Height::INSIDE, +1, -1}, {2, Height::INSIDE, -1, -1},
-    {3, Height::INSIDE, +1, +1}, {4, Height::INSIDE, -1, +1},
+    {1, 117, +1, -1}, {2, 117, -1, -1}, {3, 117, +1, +1}, {4, 117, -1, +1},
+    // one row inside either edge is still inside
+    {1, 1, +1, -1},   {4, 1, -1, +1},   {2, LOWEST_SERVE - 1, -1, -1}, {3, LOWEST_SERVE - 1, +1, +1},
     // a ball drawn at the top edge always starts downwards
-    {1, Height::TOP, +1, +1},    {2, Height::TOP, -1, +1},
-    {3, Height::TOP, +1, +1},    {4, Height::TOP, -1, +1},
+    {1, 0, +1, +1},   {2, 0, -1, +1},   {3, 0, +1, +1},   {4, 0, -1, +1},
     // and one drawn at the bottom edge always upwards
-    {1, Height::BOTTOM, +1, -1}, {2, Height::BOTTOM, -1, -1},
-    {3, Height::BOTTOM, +1, -1}, {4, Height::BOTTOM, -1, -1},
+    {1, LOWEST_SERVE, +1, -1}, {2, LOWEST_SERVE, -1, -1},
+    {3, LOWEST_SERVE, +1, -1}, {4, LOWEST_SERVE, -1, -1},
 };
 
 TEST_F(SeamTest, ServeHeadsTheBallByTheDirectionDrawExceptAtTheEdges)
 {
     Records &r = in_play(MODE_TWO_PLAYERS);
     for (const ServeCase &c : serve_cases) {
-        SCOPED_TRACE(::testing::Message() << "direction " << c.direction << ", height "
-                                          << static_cast<int>(c.height));
-        unsigned seed = seed_for(c.direction, c.height);
-        ServeDraw draw = draw_after(seed);
-        srand(seed);
+        SCOPED_TRACE(::testing::Message() << "direction " << c.direction << ", height " << c.y);
+        choose_serve(c.direction, c.y);
         get_ready(&r.game, &r.ball, &r.left, &r.right);
-        EXPECT_EQ(r.ball.y, draw.y);
+        EXPECT_TRUE(seam.draws.empty()) << "the serve draws twice";
+        EXPECT_EQ(r.ball.y, c.y);
         EXPECT_EQ(r.ball.x, 155);
         EXPECT_EQ(r.ball.dir_x, c.dir_x);
         EXPECT_EQ(r.ball.dir_y, c.dir_y);
@@ -606,5 +579,42 @@ TEST_F(SeamTest, ClockRacketWithoutAnOrderReturnsEvenABallFarFromIt)
         EXPECT_EQ(r.game.hits, 1);
         EXPECT_EQ(plays(r.game.beep1), 1);
         EXPECT_TRUE(seam.delays.empty());
+    }
+}
+
+// ---- One frame step's rules ----
+
+// The rules of a frame step run in the match loop's order, and draw
+// nothing: in Special the mirroring comes before the movement, so the right
+// racket moves in the step in which the left one is steered; in 1 player the
+// computer aims (its one draw chosen here) and steers before the movement,
+// so its racket moves in the step in which the ball came past the centre.
+TEST_F(SeamTest, FrameRulesMirrorAndAimBeforeTheMovementAndDrawNothing)
+{
+    {
+        SCOPED_TRACE("Special");
+        Records &r = in_play(MODE_SPECIAL);
+        bt[BUTTON_UP] = 1;
+        run_frame_rules(&r.game, &r.ball, &r.left, &r.right);
+        EXPECT_EQ(r.left.y, 100 - r.left.speed);
+        EXPECT_EQ(r.right.y, 100 + r.right.speed);
+        EXPECT_EQ(r.ball.x, 104);
+        EXPECT_EQ(r.ball.y, 104);
+        EXPECT_EQ(seam.flips, 0);
+    }
+    {
+        SCOPED_TRACE("1 player");
+        Records &r = in_play(MODE_ONE_PLAYER);
+        r.ball.x = 200;
+        r.right.target = -1;
+        // The ball's centre row at the right edge: 100 + 5 + (320 - 200 - 10).
+        seam.draws = {15};
+        run_frame_rules(&r.game, &r.ball, &r.left, &r.right);
+        EXPECT_TRUE(seam.draws.empty());
+        EXPECT_EQ(r.right.target, 215 - 15);
+        EXPECT_EQ(r.right.y, 100 + r.right.speed);
+        EXPECT_EQ(r.left.y, 100);
+        EXPECT_EQ(r.ball.x, 204);
+        EXPECT_EQ(seam.flips, 0);
     }
 }

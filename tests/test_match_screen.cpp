@@ -323,10 +323,30 @@ TEST_F(SeamTest, ConvertedPicturesShowExactlyAsTheFilesDo)
     }
 }
 
-TEST_F(SeamTest, FailedFlipEndsTheProgramSilently)
+// The first text of the frame that can't be rendered is named: the left
+// score, or in Special the word before the count.
+TEST_F(SeamTest, TextThatCantBeRenderedIsNamedAndEndsTheProgram)
+{
+    struct Case {
+        int mode;
+        const char *text;
+    };
+    constexpr Case cases[] = {{MODE_TWO_PLAYERS, "07"}, {MODE_SPECIAL, "score"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Records &r = posed(c.mode, SKIN_BASIC);
+        seam.render_fails = true;
+        EXPECT_EXITS(game_apply_surface(&r.game, r.ball, r.left, r.right, nullptr), 1,
+                     std::string("^Couldn't render \"") + c.text + "\": seam: no glyphs\n" +
+                         EXIT_TRACE_PATTERN + "$");
+        seam.render_fails = false;
+    }
+}
+
+TEST_F(SeamTest, FailedFlipEndsTheProgramNamingTheCallAndItsReason)
 {
     Records &r = posed(MODE_TWO_PLAYERS, SKIN_BASIC);
     seam.flip_fails = true;
     EXPECT_EXITS(game_apply_surface(&r.game, r.ball, r.left, r.right, nullptr), 1,
-                 "^exit trace: Mix_CloseAudio TTF_Quit SDL_Quit");
+                 std::string("^SDL_Flip failed: seam: flip refused\n") + EXIT_TRACE_PATTERN + "$");
 }

@@ -2,14 +2,13 @@
 // program: the scripted game runs as a child process in a scratch directory
 // whose medias/ holds the real files but one, through a session that reaches
 // every screen (start-up with the window's icon, the music and beeps, the
-// title and main menu,
-// the skin chooser, a Clock match in the file's skin with racket hits and a
-// pause, a Special match to its game-over screen, then Quit). Each damage has
-// one allowed ending: the session plays on to its end with status 0, or the
-// game names the file and the library's reason in one line and ends with
-// status 1, or (a background or overlay that the match can't draw) it ends
-// with status 1 through a failed blit, silently. Never a signal, never a
-// hang, never status 0 after a failure the game has seen.
+// title and main menu, the skin chooser, a Clock match in the file's skin
+// with racket hits and a pause, a Special match to its game-over screen,
+// then Quit). Each damage has one allowed ending, the same for every file
+// of a role: the session plays on to its end with status 0, or the game
+// names the file and the library's reason in one line and ends with status
+// 1. Never a signal, never a hang,
+// never status 0 after a failure the game has seen.
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -26,42 +25,45 @@ namespace {
 
 enum class Kind { Picture, Bmp, Font, Music, Sound };
 
-// The media files, with the skin whose match shows them (Basic for the files
-// that every session uses). Pictures are read by the image library, whatever
-// their format; BMP pictures by the BMP loader alone.
+// What a file is to the game. Each damage does the same to every file of a
+// role: the outcomes are a role by damage table (ROLES, below).
+enum class Role { Music, Sound, Font, Title, Preview, Court, Overlay, Ball, PausePicture, GameOver, Icon };
+
+// The media files, with their role and the skin whose match shows them
+// (Basic for the files that every session uses).
 struct MediaFile {
     const char *name;
-    Kind kind;
+    Role role;
     int skin;
 };
 
 constexpr MediaFile MEDIA_FILES[] = {
-    {"music.mp3",        Kind::Music,   SKIN_BASIC},
-    {"beep1.wav",        Kind::Sound,   SKIN_BASIC},
-    {"beep2.wav",        Kind::Sound,   SKIN_BASIC},
-    {"digifaw.ttf",      Kind::Font,    SKIN_BASIC},
-    {"intro.jpg",        Kind::Picture, SKIN_BASIC},
-    {"skin_1.jpg",       Kind::Picture, SKIN_BASIC},
-    {"skin_2.jpg",       Kind::Picture, SKIN_BASIC},
-    {"skin_3.jpg",       Kind::Picture, SKIN_BASIC},
-    {"skin_4.jpg",       Kind::Picture, SKIN_BASIC},
-    {"skin_5.jpg",       Kind::Picture, SKIN_BASIC},
-    {"skin_6.jpg",       Kind::Picture, SKIN_BASIC},
-    {"base.jpg",         Kind::Picture, SKIN_BASIC},
-    {"logo.jpg",         Kind::Picture, SKIN_EXTENDED},
-    {"glam.jpg",         Kind::Picture, SKIN_KITSCH},
-    {"pink.jpg",         Kind::Picture, SKIN_PINK},
-    {"future.jpg",       Kind::Picture, SKIN_FUTURE},
-    {"logo_i.jpg",       Kind::Picture, SKIN_EXTENDED},
-    {"glam_tezz.jpg",    Kind::Picture, SKIN_KITSCH},
-    {"ball.bmp",         Kind::Bmp,     SKIN_BASIC},
-    {"glam_ball.bmp",    Kind::Bmp,     SKIN_KITSCH},
-    {"pink_ball.bmp",    Kind::Bmp,     SKIN_PINK},
-    {"future_ball.bmp",  Kind::Bmp,     SKIN_FUTURE},
-    {"pause.bmp",        Kind::Bmp,     SKIN_BASIC},
-    {"pause_time.bmp",   Kind::Bmp,     SKIN_BASIC},
-    {"death.jpg",        Kind::Picture, SKIN_BASIC},
-    {"icon.bmp",         Kind::Bmp,     SKIN_BASIC},
+    {"music.mp3",        Role::Music,        SKIN_BASIC},
+    {"beep1.wav",        Role::Sound,        SKIN_BASIC},
+    {"beep2.wav",        Role::Sound,        SKIN_BASIC},
+    {"digifaw.ttf",      Role::Font,         SKIN_BASIC},
+    {"intro.jpg",        Role::Title,        SKIN_BASIC},
+    {"skin_1.jpg",       Role::Preview,      SKIN_BASIC},
+    {"skin_2.jpg",       Role::Preview,      SKIN_BASIC},
+    {"skin_3.jpg",       Role::Preview,      SKIN_BASIC},
+    {"skin_4.jpg",       Role::Preview,      SKIN_BASIC},
+    {"skin_5.jpg",       Role::Preview,      SKIN_BASIC},
+    {"skin_6.jpg",       Role::Preview,      SKIN_BASIC},
+    {"base.jpg",         Role::Court,        SKIN_BASIC},
+    {"logo.jpg",         Role::Court,        SKIN_EXTENDED},
+    {"glam.jpg",         Role::Court,        SKIN_KITSCH},
+    {"pink.jpg",         Role::Court,        SKIN_PINK},
+    {"future.jpg",       Role::Court,        SKIN_FUTURE},
+    {"logo_i.jpg",       Role::Overlay,      SKIN_EXTENDED},
+    {"glam_tezz.jpg",    Role::Overlay,      SKIN_KITSCH},
+    {"ball.bmp",         Role::Ball,         SKIN_BASIC},
+    {"glam_ball.bmp",    Role::Ball,         SKIN_KITSCH},
+    {"pink_ball.bmp",    Role::Ball,         SKIN_PINK},
+    {"future_ball.bmp",  Role::Ball,         SKIN_FUTURE},
+    {"pause.bmp",        Role::PausePicture, SKIN_BASIC},
+    {"pause_time.bmp",   Role::PausePicture, SKIN_BASIC},
+    {"death.jpg",        Role::GameOver,     SKIN_BASIC},
+    {"icon.bmp",         Role::Icon,         SKIN_BASIC},
 };
 
 enum class Damage {
@@ -70,13 +72,83 @@ enum class Damage {
     Foreign,   // bytes of another kind: a valid JPEG where a BMP is expected, text otherwise
     Oversized, // pictures only: a valid picture wider and taller than the screen
 };
+constexpr Damage DAMAGES[] = {Damage::Missing, Damage::Half, Damage::Foreign, Damage::Oversized};
 
 enum class Outcome {
     PlaysOn,  // the session runs to its Quit, status 0
     Reported, // one line naming the file and the reason, then status 1
-    Silent,   // status 1 through the exit handler, no line of the game's own
+    NoRun,    // the damage does not apply to this kind of file
 };
 
+struct Ending {
+    Outcome outcome;
+    const char *why;
+};
+
+// Pictures are read by the image library, whatever their format; BMP
+// pictures by the BMP loader alone.
+struct Endings {
+    Ending by_damage[4]; // missing, half, foreign, oversized
+};
+struct RoleRow {
+    Role role;
+    const char *name;
+    Kind kind;
+    Endings endings;
+};
+
+constexpr Ending NOT_A_PICTURE = {Outcome::NoRun, "not a picture"};
+constexpr Ending GREY_HALF = {Outcome::PlaysOn, "the image library fills the lost half with grey"};
+constexpr Ending CLIPPED = {Outcome::PlaysOn, "clipped to the screen"};
+constexpr Ending ROW_SHORT = {Outcome::Reported, "the BMP loader wants every row"};
+constexpr Ending NOT_A_BMP = {Outcome::Reported, "not a BMP"};
+
+// A picture read by the image library that the game can't go on without:
+// named when it can't be read, shown as the library gives it otherwise.
+constexpr Endings needed_picture(const char *why)
+{
+    return Endings{{{Outcome::Reported, why}, GREY_HALF, {Outcome::Reported, why}, CLIPPED}};
+}
+
+constexpr RoleRow ROLES[] = {
+    {Role::Music, "music", Kind::Music,
+     {{{Outcome::PlaysOn, "no music"}, {Outcome::PlaysOn, "the music stops early or is left out"},
+       {Outcome::PlaysOn, "no music"}, NOT_A_PICTURE}}},
+    {Role::Sound, "sound", Kind::Sound,
+     {{{Outcome::PlaysOn, "no sound"}, {Outcome::PlaysOn, "a shorter sound, or none"},
+       {Outcome::PlaysOn, "no sound"}, NOT_A_PICTURE}}},
+    {Role::Font, "font", Kind::Font,
+     {{{Outcome::Reported, "the menu can't open its font"},
+       {Outcome::PlaysOn, "the font library opens it and renders blank texts without an error"},
+       {Outcome::Reported, "the menu can't open its font"}, NOT_A_PICTURE}}},
+    {Role::Title, "title", Kind::Picture, needed_picture("the title can't be shown")},
+    {Role::Preview, "preview", Kind::Picture, needed_picture("the chooser can't show it")},
+    {Role::Court, "court", Kind::Picture, needed_picture("the match is drawn on it")},
+    {Role::Overlay, "overlay", Kind::Picture,
+     needed_picture("the match blinks it after every other hit")},
+    {Role::Ball, "ball", Kind::Bmp,
+     {{{Outcome::Reported, "the serve needs the ball"}, ROW_SHORT, NOT_A_BMP,
+       {Outcome::Reported, "the serve has no row to draw from"}}}},
+    {Role::PausePicture, "pause picture", Kind::Bmp,
+     {{{Outcome::Reported, "the pause screen needs it"}, ROW_SHORT, NOT_A_BMP, CLIPPED}}},
+    {Role::GameOver, "game-over picture", Kind::Picture,
+     needed_picture("the game-over screen needs it")},
+    {Role::Icon, "icon", Kind::Bmp,
+     {{{Outcome::PlaysOn, "the window has no icon"},
+       {Outcome::PlaysOn, "the BMP loader wants every row: no icon"},
+       {Outcome::PlaysOn, "not a BMP: no icon"}, {Outcome::PlaysOn, "a large icon"}}}},
+};
+
+const RoleRow &role_row(Role role)
+{
+    for (const RoleRow &row : ROLES)
+        if (row.role == role)
+            return row;
+    ADD_FAILURE() << "a role without its row in ROLES";
+    return ROLES[0];
+}
+
+// One run of the session: a file, its damage and how the run must end.
 struct Row {
     const char *file;
     Damage damage;
@@ -84,109 +156,18 @@ struct Row {
     const char *why;
 };
 
-constexpr Row TABLE[] = {
-    {"music.mp3", Damage::Missing, Outcome::PlaysOn, "no music"},
-    {"music.mp3", Damage::Half, Outcome::PlaysOn, "the music stops early or is left out"},
-    {"music.mp3", Damage::Foreign, Outcome::PlaysOn, "no music"},
-    {"beep1.wav", Damage::Missing, Outcome::PlaysOn, "no hit sound"},
-    {"beep1.wav", Damage::Half, Outcome::PlaysOn, "a shorter hit sound, or none"},
-    {"beep1.wav", Damage::Foreign, Outcome::PlaysOn, "no hit sound"},
-    {"beep2.wav", Damage::Missing, Outcome::PlaysOn, "no bounce or menu sound"},
-    {"beep2.wav", Damage::Half, Outcome::PlaysOn, "a shorter bounce sound, or none"},
-    {"beep2.wav", Damage::Foreign, Outcome::PlaysOn, "no bounce or menu sound"},
-    {"digifaw.ttf", Damage::Missing, Outcome::Reported, "the menu can't open its font"},
-    {"digifaw.ttf", Damage::Half, Outcome::PlaysOn,
-     "the font library opens it and renders blank texts without an error"},
-    {"digifaw.ttf", Damage::Foreign, Outcome::Reported, "the menu can't open its font"},
-    {"intro.jpg", Damage::Missing, Outcome::Reported, "the title can't be shown"},
-    {"intro.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"intro.jpg", Damage::Foreign, Outcome::Reported, "the title can't be shown"},
-    {"intro.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_1.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_1.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_1.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_1.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_2.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_2.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_2.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_2.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_3.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_3.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_3.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_3.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_4.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_4.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_4.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_4.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_5.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_5.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_5.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_5.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"skin_6.jpg", Damage::Missing, Outcome::Reported, "the chooser can't show it"},
-    {"skin_6.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"skin_6.jpg", Damage::Foreign, Outcome::Reported, "the chooser can't show it"},
-    {"skin_6.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"base.jpg", Damage::Missing, Outcome::Silent, "the first match blit fails"},
-    {"base.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"base.jpg", Damage::Foreign, Outcome::Silent, "the first match blit fails"},
-    {"base.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"logo.jpg", Damage::Missing, Outcome::Silent, "the first match blit fails"},
-    {"logo.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"logo.jpg", Damage::Foreign, Outcome::Silent, "the first match blit fails"},
-    {"logo.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"glam.jpg", Damage::Missing, Outcome::Silent, "the first match blit fails"},
-    {"glam.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"glam.jpg", Damage::Foreign, Outcome::Silent, "the first match blit fails"},
-    {"glam.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"pink.jpg", Damage::Missing, Outcome::Silent, "the first match blit fails"},
-    {"pink.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"pink.jpg", Damage::Foreign, Outcome::Silent, "the first match blit fails"},
-    {"pink.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"future.jpg", Damage::Missing, Outcome::Silent, "the first match blit fails"},
-    {"future.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"future.jpg", Damage::Foreign, Outcome::Silent, "the first match blit fails"},
-    {"future.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"logo_i.jpg", Damage::Missing, Outcome::Silent, "the blit after the first hit fails"},
-    {"logo_i.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"logo_i.jpg", Damage::Foreign, Outcome::Silent, "the blit after the first hit fails"},
-    {"logo_i.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"glam_tezz.jpg", Damage::Missing, Outcome::Silent, "the blit after the first hit fails"},
-    {"glam_tezz.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"glam_tezz.jpg", Damage::Foreign, Outcome::Silent, "the blit after the first hit fails"},
-    {"glam_tezz.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"ball.bmp", Damage::Missing, Outcome::Reported, "the serve needs the ball"},
-    {"ball.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"ball.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"ball.bmp", Damage::Oversized, Outcome::Reported, "the serve has no row to draw from"},
-    {"glam_ball.bmp", Damage::Missing, Outcome::Reported, "the serve needs the ball"},
-    {"glam_ball.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"glam_ball.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"glam_ball.bmp", Damage::Oversized, Outcome::Reported, "the serve has no row to draw from"},
-    {"pink_ball.bmp", Damage::Missing, Outcome::Reported, "the serve needs the ball"},
-    {"pink_ball.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"pink_ball.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"pink_ball.bmp", Damage::Oversized, Outcome::Reported, "the serve has no row to draw from"},
-    {"future_ball.bmp", Damage::Missing, Outcome::Reported, "the serve needs the ball"},
-    {"future_ball.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"future_ball.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"future_ball.bmp", Damage::Oversized, Outcome::Reported, "the serve has no row to draw from"},
-    {"pause.bmp", Damage::Missing, Outcome::Reported, "the pause screen needs it"},
-    {"pause.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"pause.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"pause.bmp", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"pause_time.bmp", Damage::Missing, Outcome::Reported, "the Clock pause needs it"},
-    {"pause_time.bmp", Damage::Half, Outcome::Reported, "the BMP loader wants every row"},
-    {"pause_time.bmp", Damage::Foreign, Outcome::Reported, "not a BMP"},
-    {"pause_time.bmp", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"death.jpg", Damage::Missing, Outcome::Reported, "the game-over screen needs it"},
-    {"death.jpg", Damage::Half, Outcome::PlaysOn, "the image library fills the lost half with grey"},
-    {"death.jpg", Damage::Foreign, Outcome::Reported, "the game-over screen needs it"},
-    {"death.jpg", Damage::Oversized, Outcome::PlaysOn, "clipped to the screen"},
-    {"icon.bmp", Damage::Missing, Outcome::PlaysOn, "the window has no icon"},
-    {"icon.bmp", Damage::Half, Outcome::PlaysOn, "the BMP loader wants every row: no icon"},
-    {"icon.bmp", Damage::Foreign, Outcome::PlaysOn, "not a BMP: no icon"},
-    {"icon.bmp", Damage::Oversized, Outcome::PlaysOn, "a large icon"},
-};
+// Every file with every damage that applies to its role, file by file.
+std::vector<Row> damage_runs()
+{
+    std::vector<Row> runs;
+    for (const MediaFile &file : MEDIA_FILES)
+        for (Damage damage : DAMAGES) {
+            const Ending &ending = role_row(file.role).endings.by_damage[static_cast<int>(damage)];
+            if (ending.outcome != Outcome::NoRun)
+                runs.push_back(Row{file.name, damage, ending.outcome, ending.why});
+        }
+    return runs;
+}
 
 const char *damage_name(Damage damage)
 {
@@ -210,8 +191,8 @@ const char *outcome_name(Outcome outcome)
         return "plays on, status 0";
     case Outcome::Reported:
         return "one line, status 1";
-    case Outcome::Silent:
-        return "silent, status 1";
+    case Outcome::NoRun:
+        return "no run";
     }
     return "?";
 }
@@ -222,6 +203,11 @@ const MediaFile *media_file(const std::string &name)
         if (name == file.name)
             return &file;
     return nullptr;
+}
+
+Kind kind_of(const MediaFile &file)
+{
+    return role_row(file.role).kind;
 }
 
 bool is_picture(Kind kind)
@@ -281,7 +267,7 @@ std::string damaged_bytes(const MediaFile &file, Damage damage)
     case Damage::Half:
         return real.substr(0, real.size() / 2);
     case Damage::Foreign:
-        if (file.kind == Kind::Bmp)
+        if (kind_of(file) == Kind::Bmp)
             return real_bytes("skin_1.jpg");
         return "This is a text file, not a media file.\n";
     case Damage::Oversized:
@@ -344,7 +330,7 @@ std::string regex_quoted(const std::string &text)
 std::string load_name(const MediaFile &file)
 {
     std::string path = std::string(MEDIA_DIR) + file.name;
-    return file.kind == Kind::Font ? path + "@" + std::to_string(SMALL_FONT_PT) : path;
+    return kind_of(file) == Kind::Font ? path + "@" + std::to_string(SMALL_FONT_PT) : path;
 }
 
 // The game's own standard error for this outcome, exit trace included.
@@ -352,7 +338,7 @@ std::string expected_errors(const MediaFile &file, Outcome outcome)
 {
     std::string line;
     if (outcome == Outcome::Reported) {
-        const char *verb = file.kind == Kind::Font ? "open" : "load";
+        const char *verb = kind_of(file) == Kind::Font ? "open" : "load";
         line = std::string("Couldn't ") + verb + " " + regex_quoted(MEDIA_DIR) +
                regex_quoted(file.name) + ": [^\n]*[^\n ][^\n]*\n";
     }
@@ -409,14 +395,15 @@ TEST_P(Damaged, EndsOnlyInAnAllowedWay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFile, Damaged, ::testing::ValuesIn(TABLE),
+INSTANTIATE_TEST_SUITE_P(EveryFile, Damaged, ::testing::ValuesIn(damage_runs()),
                          [](const ::testing::TestParamInfo<Row> &info) {
                              return row_name(info.param);
                          });
 
-// The table holds every file of the game's media, each with every damage
-// that applies to it, once; and the media directory holds nothing else the
-// game could read. Prints the table.
+// The files listed are every file of the game's media, and the media
+// directory holds nothing else the game could read; every role has its row,
+// with a run for each damage that applies to its kind of file and none for
+// the others. Prints the runs.
 TEST(DamageTable, CoversEveryMediaFileWithEveryDamage)
 {
     std::set<std::string> on_disk;
@@ -434,25 +421,29 @@ TEST(DamageTable, CoversEveryMediaFileWithEveryDamage)
         listed.insert(file.name);
     EXPECT_EQ(on_disk, listed);
 
-    printf("%-16s %-10s %-20s %s\n", "file", "damage", "expected", "why");
-    for (const Row &row : TABLE)
-        printf("%-16s %-10s %-20s %s\n", row.file, damage_name(row.damage),
-               outcome_name(row.outcome), row.why);
-
-    for (const MediaFile &file : MEDIA_FILES) {
-        SCOPED_TRACE(file.name);
-        for (Damage damage : {Damage::Missing, Damage::Half, Damage::Foreign, Damage::Oversized}) {
+    for (const RoleRow &row : ROLES) {
+        SCOPED_TRACE(row.name);
+        int rows = 0;
+        for (const RoleRow &other : ROLES)
+            rows += other.role == row.role ? 1 : 0;
+        EXPECT_EQ(rows, 1);
+        for (Damage damage : DAMAGES) {
             SCOPED_TRACE(damage_name(damage));
-            int rows = 0;
-            for (const Row &row : TABLE)
-                if (row.damage == damage && file.name == std::string(row.file))
-                    rows++;
-            const bool applies = damage != Damage::Oversized || is_picture(file.kind);
-            EXPECT_EQ(rows, applies ? 1 : 0);
+            const bool applies = damage != Damage::Oversized || is_picture(row.kind);
+            EXPECT_EQ(row.endings.by_damage[static_cast<int>(damage)].outcome != Outcome::NoRun, applies);
         }
     }
-    for (const Row &row : TABLE)
-        EXPECT_NE(media_file(row.file), nullptr) << row.file;
+    for (const MediaFile &file : MEDIA_FILES) {
+        int rows = 0;
+        for (const RoleRow &row : ROLES)
+            rows += row.role == file.role ? 1 : 0;
+        EXPECT_EQ(rows, 1) << file.name << " has a role without its row";
+    }
+
+    printf("%-16s %-17s %-10s %-20s %s\n", "file", "role", "damage", "expected", "why");
+    for (const Row &run : damage_runs())
+        printf("%-16s %-17s %-10s %-20s %s\n", run.file, role_row(media_file(run.file)->role).name,
+               damage_name(run.damage), outcome_name(run.outcome), run.why);
 }
 
 } // namespace

@@ -17,28 +17,9 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
-
 constexpr const char *labels[] = {"1 player", "Clock", "2 players", "Special", "Quit"};
 constexpr int FIRST_ENTRY_Y = 132;
 constexpr int ENTRY_STEP = 22;
-
-// One shown frame, with the fake time and the events still queued when it
-// was shown.
-struct Shown {
-    Uint32 at;
-    size_t pending;
-    Frame frame;
-};
-
-void keep_shown(std::vector<Shown> *shown)
-{
-    seam.on_flip = [shown](SDL_Surface *screen) {
-        shown->push_back(Shown{seam.now_ms, seam_pending_events(), capture(screen)});
-    };
-}
-
 
 // Batches well after the title slide of the real title picture, each far
 // enough from the next to be read on a turn of its own.
@@ -47,15 +28,6 @@ constexpr Uint32 FIRST_BATCH_MS = 3000;
 // The real title picture is 120 rows high: it starts at y = 60 and is shown
 // there once before the hold, then twice at each of 60, 55, ..., 0.
 constexpr size_t REAL_SLIDE_FRAMES = 1 + 2 * 13;
-constexpr Uint32 BATCH_STEP_MS = 100;
-
-void push_batches(const std::vector<Batch> &batches)
-{
-    for (size_t i = 0; i < batches.size(); i++)
-        for (const Input &input : batches[i])
-            push(FIRST_BATCH_MS + BATCH_STEP_MS * static_cast<Uint32>(i), input);
-}
-
 
 // The title slide's frame: black, and the picture at (x, y).
 Frame title_alone(SDL_Surface *picture, int x, int y)
@@ -99,12 +71,6 @@ SDL_Surface *row_coded_picture(int w, int h)
         SDL_FillRect(picture, &line, SDL_MapRGB(picture->format, red, green, 255));
     }
     return picture;
-}
-
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
 }
 
 std::string read_file(const std::string &path)
@@ -327,7 +293,7 @@ TEST_P(MenuBatches, LeaveTheModeAndBeepOncePerPress)
     Game &game = started_game().game;
     ASSERT_NE(game.beep2, nullptr);
     game.mode = MODE_SPECIAL; // whatever the cursor was, it starts on "1 player"
-    push_batches(c.batches);
+    push_batches(c.batches, FIRST_BATCH_MS);
     int beeps = 0;
     size_t left_queued = 0;
     for (size_t i = 0; i < c.batches.size(); i++) {
@@ -386,7 +352,7 @@ TEST_F(MenuTest, WithoutABeepTheMenuWorksSilently)
     Game &game = started_game().game;
     Mix_Chunk *beep = game.beep2;
     game.beep2 = nullptr;
-    push_batches({{{BUTTON, 4}}, {{BUTTON, 13}, {KEY, 4}}, {{KEY, 14}}});
+    push_batches({{{BUTTON, 4}}, {{BUTTON, 13}, {KEY, 4}}, {{KEY, 14}}}, FIRST_BATCH_MS);
     menu(&game);
     game.beep2 = beep;
     EXPECT_EQ(game.mode, MODE_TWO_PLAYERS);
@@ -411,7 +377,7 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
         SCOPED_TRACE("cursor on " + std::string(labels[cursor]));
         fresh_seam();
         Batch downs(static_cast<size_t>(cursor), Input{BUTTON, BUTTON_DOWN});
-        push_batches({downs, {{BUTTON, BUTTON_START}}});
+        push_batches({downs, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         menu(&game);
@@ -547,8 +513,8 @@ TEST(MenuProgram, WithoutTheFontTheProgramEndsInOrderWithStatusOne)
     };
     const Case cases[] = {
         {"without the font", {{"digifaw.ttf", ""}}, 1,
-         "Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n" + exit_trace_line()},
-        {"with every file", {}, 0, exit_trace_line()},
+         std::string("Couldn't open \\./medias/digifaw\\.ttf: [^\n]+\n") + EXIT_TRACE_PATTERN},
+        {"with every file", {}, 0, EXIT_TRACE_PATTERN},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -580,7 +546,7 @@ TEST_P(UnreadableTitle, WritesOneLineNamingTheFileAndExitsOne)
             media.enter();
             menu(&game);
         },
-        1, "^Couldn't load \\./medias/intro\\.jpg: [^\n]+\n" + exit_trace_line() + "$");
+        1, std::string("^Couldn't load \\./medias/intro\\.jpg: [^\n]+\n") + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableTitle, ::testing::Values("", "not a picture\n"),

@@ -12,38 +12,10 @@
 
 namespace {
 
-using Changes = std::map<std::string, std::string>;
-
-
-struct Shown {
-    Uint32 at;
-    size_t pending;
-    size_t delays;
-    bool clock_picture; // pause_time held a picture
-    Frame frame;
-};
-
-void keep_shown(std::vector<Shown> *shown)
-{
-    seam.on_flip = [shown](SDL_Surface *screen) {
-        shown->push_back(Shown{seam.now_ms, seam_pending_events(), seam.delays.size(),
-                               pause_time != nullptr, capture(screen)});
-    };
-}
-
-
 // The pause opens at PAUSE_OPENS_MS; batches come after, each read on a turn
 // of its own.
 constexpr Uint32 PAUSE_OPENS_MS = 5000;
 constexpr Uint32 FIRST_BATCH_MS = 5100;
-constexpr Uint32 BATCH_STEP_MS = 100;
-
-void push_batches(const std::vector<Batch> &batches)
-{
-    for (size_t i = 0; i < batches.size(); i++)
-        for (const Input &input : batches[i])
-            push(FIRST_BATCH_MS + BATCH_STEP_MS * static_cast<Uint32>(i), input);
-}
 
 // A match set up in this mode, the clock and the queue ready for a pause.
 Records &paused_match(int mode, int skin = SKIN_BASIC)
@@ -59,12 +31,6 @@ int open_pause(Records &r)
     return pause_game(&r.game, &r.ball, &r.left, &r.right);
 }
 
-std::string exit_trace_line()
-{
-    return "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-           "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
-}
-
 // A BMP as the pause screen uses it: mid grey made transparent.
 SDL_Surface *keyed_bmp(const char *file)
 {
@@ -73,7 +39,6 @@ SDL_Surface *keyed_bmp(const char *file)
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 128, 128, 128));
     return picture;
 }
-
 
 constexpr int MODES[] = {MODE_ONE_PLAYER, MODE_CLOCK, MODE_TWO_PLAYERS, MODE_SPECIAL};
 
@@ -136,7 +101,7 @@ TEST_P(PauseAnswers, InEveryMode)
         fresh_seam();
         Records &r = paused_match(mode);
         int hour = r.left.score, minute = r.right.score;
-        push_batches(c.batches);
+        push_batches(c.batches, FIRST_BATCH_MS);
         size_t left_queued = 0;
         for (size_t i = c.batches_read; i < c.batches.size(); i++)
             left_queued += c.batches[i].size();
@@ -213,7 +178,7 @@ TEST_P(PauseClock, SetsTheHourAndMinuteWithinRange)
     Records &r = paused_match(MODE_CLOCK);
     r.left.score = c.hour;
     r.right.score = c.minute;
-    push_batches({c.presses, {{BUTTON, BUTTON_START}}});
+    push_batches({c.presses, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
     std::vector<Shown> shown;
     keep_shown(&shown);
 
@@ -244,7 +209,8 @@ TEST_F(PauseTest, OutsideClockModeTheClockInputsDoNothingAndThereIsNoClockPictur
         push_batches({{{KEY, 15}, {KEY, 14}, {KEY, 14}, {KEY, 0}, {KEY, 4}, {KEY, 4}},
                       {{BUTTON, 0}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 15}, {BUTTON, 14},
                        {BUTTON, 14}},
-                      {{BUTTON, 8}}});
+                      {{BUTTON, 8}}},
+                     FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         EXPECT_EQ(open_pause(r), 1);
@@ -272,7 +238,7 @@ TEST_F(PauseTest, ClockChangeShowsOnTheNextFrameInTheScoreAlone)
         Records &r = paused_match(MODE_CLOCK);
         r.left.score = 9;
         r.right.score = 5;
-        push_batches({{c.press}, {{BUTTON, BUTTON_START}}});
+        push_batches({{c.press}, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         ASSERT_EQ(open_pause(r), 1);
@@ -345,7 +311,7 @@ TEST_F(PauseTest, PauseLeavesBallRacketsHitsAndButtonsAsTheyStood)
                        {BUTTON, 13},         {BUTTON_UP_EVENT, 3}, {KEY, 99}};
         if (mode != MODE_CLOCK)
             batch.insert(batch.end(), {{BUTTON, 0}, {BUTTON, 4}, {KEY, 15}, {KEY, 4}});
-        push_batches({batch, {{BUTTON, 8}}});
+        push_batches({batch, {{BUTTON, 8}}}, FIRST_BATCH_MS);
 
         ASSERT_EQ(open_pause(r), 1);
 
@@ -463,7 +429,7 @@ TEST_F(PauseTest, FirstPauseFrameIsDrawnOnTheFirstTurnAndThenEvery21Ms)
         SCOPED_TRACE("mode " + std::to_string(mode));
         fresh_seam();
         Records &r = paused_match(mode);
-        push_batches({{{BUTTON, BUTTON_START}}});
+        push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         size_t delays_before = seam.delays.size();
         std::vector<Shown> shown;
         keep_shown(&shown);
@@ -497,7 +463,7 @@ TEST_F(PauseTest, OutsideClockModeTheClockPictureIsNotNeeded)
         fresh_seam();
         Records &r = paused_match(mode);
         ScratchMedia media(Changes{{"pause_time.bmp", ""}});
-        push_batches({{{BUTTON, BUTTON_START}}});
+        push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         long flips = seam.flips;
         media.enter();
         int result = open_pause(r);
@@ -527,14 +493,14 @@ TEST_P(UnreadablePausePicture, WritesOneLineNamingTheFileAndExitsOne)
     const BadPicture &c = GetParam();
     Records &r = paused_match(c.mode);
     ScratchMedia media(Changes{{c.file, c.bytes}});
-    push_batches({{{BUTTON, BUTTON_START}}});
+    push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
     std::string file = std::regex_replace(c.file, std::regex("\\."), "\\.");
     EXPECT_EXITS(
         {
             media.enter();
             open_pause(r);
         },
-        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + exit_trace_line() + "$");
+        1, "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + EXIT_TRACE_PATTERN + "$");
 }
 
 INSTANTIATE_TEST_SUITE_P(

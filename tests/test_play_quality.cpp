@@ -5,7 +5,7 @@
 // checks only what must hold whatever the figure (the perfect player never
 // misses, the computer can be beaten, every serve ends in a miss).
 //
-// The match's own per-frame rules run in the match loop's order (clock
+// The match's own per-frame rules run as the match loop runs them (clock
 // rules, computer player, mirroring, movement with rebounds, points and
 // serves); the end-of-match check and the drawing, which change nothing in
 // the play, are left out so that the scores may pass 10 and a thousand
@@ -32,7 +32,7 @@ struct Quality {
 
 Quality play(Left left_play, long serves, unsigned seed)
 {
-    srand(seed);
+    seed_random(seed);
     Records &r = match_in(MODE_ONE_PLAYER, SKIN_BASIC);
     Quality q;
     const int centre = SCREEN_H / 2 - RACKET_H / 2;
@@ -48,10 +48,7 @@ Quality play(Left left_play, long serves, unsigned seed)
         const int dir_x = r.ball.dir_x;
         const int left_score = r.left.score, right_score = r.right.score;
 
-        check_clock(r.game, r.ball, &r.left, &r.right);
-        check_one_player(r.game, r.ball, &r.right, 1);
-        check_special(r.game);
-        move_ball_and_rackets(&r.game, &r.ball, &r.left, &r.right);
+        run_frame_rules(&r.game, &r.ball, &r.left, &r.right);
 
         if (r.left.score != left_score || r.right.score != right_score) {
             q.serves++;

@@ -11,12 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include "fixture.h"
 
 namespace {
-
-const std::string EXIT_TRACE = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-                               "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
 
 struct GameRun {
     int status = -1; // the exit status, -1 when it did not exit normally
@@ -169,7 +166,8 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
         const std::string ending =
             "^seam report: surfaces_made=[0-9]+ surfaces_freed=[0-9]+ surfaces_double_freed=0 "
             "surfaces_alive=0 fonts_opened=([0-9]+) fonts_closed=\\1 fonts_alive=0 "
-            "chunks_freed=2 music_freed=1\n(seam [a-z]+:[^\n]*\n)*" + EXIT_TRACE + "$";
+            "chunks_freed=2 music_freed=1\n(seam [a-z]+:[^\n]*\n)*" +
+            std::string(EXIT_TRACE_PATTERN) + "$";
         EXPECT_TRUE(std::regex_search(run.errors, std::regex(ending))) << run.errors;
         EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
 
@@ -193,6 +191,7 @@ TEST(WholeRun, AFailedStartUpEndsWithStatusOne)
 {
     GameRun run = run_game("1500 quit\n", false, "SDL_VIDEODRIVER=no_such_video_driver");
     EXPECT_EQ(run.status, 1);
-    const std::string expected = "^Couldn't initialize SDL: [^\n]+\n" + EXIT_TRACE + "$";
+    const std::string expected =
+        std::string("^Couldn't initialize SDL: [^\n]+\n") + EXIT_TRACE_PATTERN + "$";
     EXPECT_TRUE(std::regex_search(run.errors, std::regex(expected))) << run.errors;
 }

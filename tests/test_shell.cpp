@@ -13,7 +13,7 @@ class PacingTest : public SeamTest {};
 
 // One shown frame: the fake clock when it was shown (before the flip's own
 // cost), how many sleeps had been taken, and the state it showed.
-struct Shown {
+struct PacedFrame {
     Uint32 at;
     size_t sleeps;
     int phase;
@@ -124,7 +124,7 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
             seam.now_ms = start;
             seam.deadline_ms = start + loop.run_ms;
             seam.flip_cost_ms = cost;
-            std::vector<Shown> shown;
+            std::vector<PacedFrame> shown;
             seam.on_flip = [&](SDL_Surface *) {
                 shown.push_back({seam.now_ms, seam.delays.size(), loop.phase(r), r.left.y});
             };
@@ -182,7 +182,7 @@ TEST_F(PacingTest, EventsBetweenTwoFramesAreAllHandledInOrderBeforeTheNext)
         seam.now_ms = 5000;
         seam.deadline_ms = 6000;
         seam.flip_cost_ms = cost;
-        std::vector<Shown> shown;
+        std::vector<PacedFrame> shown;
         Uint32 last_event = 0;
         seam.on_flip = [&](SDL_Surface *) {
             shown.push_back({seam.now_ms, seam.delays.size(), 0, r.left.y});

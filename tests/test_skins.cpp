@@ -6,13 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
 
 namespace {
-
-using Changes = std::map<std::string, std::string>;
 
 Frame drawn_alone(SDL_Surface *picture)
 {
@@ -251,23 +250,54 @@ TEST_F(SeamTest, BallPictureThatCantBeReadIsNamedAndEndsTheProgram)
     }
 }
 
-TEST_F(SeamTest, MissingBackgroundOrOverlayIsLeftAsNone)
+struct BadCourtCase {
+    int skin;
+    const char *file;
+    const char *bytes; // "" leaves the file out
+};
+
+constexpr BadCourtCase bad_court_cases[] = {
+    {SKIN_BASIC, "base.jpg", ""},
+    {SKIN_EXTENDED, "logo.jpg", "these bytes are no picture\n"},
+    {SKIN_EXTENDED, "logo_i.jpg", ""},
+    {SKIN_KITSCH, "glam_tezz.jpg", "\xff\xd8\xff cut short"},
+    {SKIN_FUTURE, "future.jpg", ""},
+};
+
+TEST_F(SeamTest, BackgroundOrOverlayThatCantBeReadIsNamedAndEndsTheProgram)
 {
-    ScratchMedia media(Changes{{"base.jpg", ""}, {"glam_tezz.jpg", ""}});
+    Records &r = started_game();
+    for (const BadCourtCase &c : bad_court_cases) {
+        SCOPED_TRACE(c.file);
+        ScratchMedia media(Changes{{c.file, c.bytes}});
+        r.game.skin = c.skin;
+        std::string file = std::regex_replace(c.file, std::regex("\\."), "\\.");
+        std::string pattern =
+            "^Couldn't load \\./medias/" + file + ": [^\n]+\n" + EXIT_TRACE_PATTERN + "$";
+        EXPECT_EXITS(
+            {
+                media.enter();
+                set_skin(&r.game, &r.ball, &r.left, &r.right);
+            },
+            1, pattern);
+    }
+}
+
+// The overlays are asked for only by the skins that show one.
+TEST_F(SeamTest, SkinsWithoutAnOverlayNeverReadOne)
+{
+    ScratchMedia media(Changes{{"logo_i.jpg", ""}, {"glam_tezz.jpg", ""}});
     Records &r = records_adopted();
     media.enter();
-    r.game.skin = SKIN_BASIC;
-    set_skin(&r.game, &r.ball, &r.left, &r.right);
-    EXPECT_EQ(r.game.background, nullptr);
-    EXPECT_EQ(r.game.overlay, nullptr);
-    EXPECT_NE(r.ball.image, nullptr);
-    EXPECT_NE(r.left.image, nullptr);
-
-    r.game.skin = SKIN_KITSCH;
-    set_skin(&r.game, &r.ball, &r.left, &r.right);
-    EXPECT_NE(r.game.background, nullptr);
-    EXPECT_EQ(r.game.overlay, nullptr);
-    EXPECT_EQ(r.game.textcolor.b, 156);
+    for (int skin : {SKIN_BASIC, SKIN_PINK, SKIN_FUTURE}) {
+        SCOPED_TRACE(skin);
+        r.game.skin = skin;
+        set_skin(&r.game, &r.ball, &r.left, &r.right);
+        EXPECT_NE(r.game.background, nullptr);
+        EXPECT_EQ(r.game.overlay, nullptr);
+        release_match_pictures(r.game);
+    }
     media.leave();
-    release_match_pictures(r.game);
+    EXPECT_EQ(seam.loads[MEDIA_DIR "logo_i.jpg"], 0);
+    EXPECT_EQ(seam.loads[MEDIA_DIR "glam_tezz.jpg"], 0);
 }

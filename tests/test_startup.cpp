@@ -13,8 +13,7 @@
 
 namespace {
 
-const std::string EXIT_TRACE = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
-                               "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
+const std::string EXIT_TRACE = EXIT_TRACE_PATTERN;
 
 // Nothing is started in the test process itself: every case starts the game
 // afresh in a death test's child.
@@ -145,14 +144,16 @@ TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
          "Couldn't initialize SDL: [^\n]+\n"},
         {"the screen can't be opened", [] { seam.video_mode_fails = true; },
          "Couldn't set the video mode: seam: no such mode\n"},
-        {"the font library can't start", [] { seam.ttf_init_fails = true; }, ""},
+        {"the font library can't start", [] { seam.ttf_init_fails = true; },
+         "Couldn't initialize SDL_ttf: seam: font library refused\n"},
         {"the joystick fails, then the font library",
          [] {
              seam.joysticks_reported = 1;
              seam.joystick_open_fails = true;
              seam.ttf_init_fails = true;
          },
-         "Couldn't open joystick 0: seam: joystick refused\n"},
+         "Couldn't open joystick 0: seam: joystick refused\n"
+         "Couldn't initialize SDL_ttf: seam: font library refused\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +166,30 @@ TEST_F(StartupTest, FatalFailuresEndWithStatusOneThroughTheExitHandler)
         };
         EXPECT_EXITS(run(), 1, std::string("^") + c.written + EXIT_TRACE + "$");
     }
+}
+
+// Without audio output the game starts and ends as ever, silent: nothing is
+// written about it, no music or beep is loaded or started, and the shutdown
+// still halts the mixer and runs the exit handler.
+TEST_F(StartupTest, AudioThatCantOpenLeavesTheGameSilent)
+{
+    auto run = [] {
+        seam.audio_open_fails = true;
+        Records r = junk_records();
+        init_sdl(&r.game, &r.ball, &r.left, &r.right);
+        report_records(r);
+        fprintf(stderr, "loaded: music=%s beep1=%s beep2=%s asked for: %ld\n", held(r.game.music),
+                held(r.game.beep1), held(r.game.beep2),
+                seam.loads[MUSIC_FILE] + seam.loads[BEEP1_FILE] + seam.loads[BEEP2_FILE]);
+        Terminate_and_free(&r.game);
+        fprintf(stderr, "calls: %s\n", named_media_calls({}).c_str());
+        exit(0);
+    };
+    EXPECT_EXITS(run(), 0,
+                 std::string("^started: mode=-1 [^\n]* screen=320x240x16\n"
+                             "loaded: music=null beep1=null beep2=null asked for: 0\n"
+                             "calls: Mix_HaltMusic Mix_HaltChannel\\(-1\\)\n") +
+                     EXIT_TRACE + "$");
 }
 
 // A media directory lacking one sound: the others still load, the music is
