@@ -7,8 +7,8 @@
 // then Quit). Each damage has one allowed ending, the same for every file
 // of a role: the session plays on to its end with status 0, or the game
 // names the file and the library's reason in one line and ends with status
-// 1. Never a signal, never a hang,
-// never status 0 after a failure the game has seen.
+// 1. Never a signal, never a hang, never status 0 after a failure the game
+// has seen.
 #include <cstdio>
 #include <fstream>
 #include <regex>
