@@ -134,10 +134,9 @@ inline std::vector<Screen> all_screens()
                        },
                        nullptr});
 
-    static const char *const skin_names[] = {"Basic", "Extended", "Kitsch", "Pink", "Future"};
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+    for (int skin = SKIN_BASIC; skin < SKIN_RANDOM; skin++) {
         // An odd hit count: the blinking overlay of Extended and Kitsch shows.
-        screens.push_back({std::string("match drawing, ") + skin_names[skin - 1], 1.6,
+        screens.push_back({std::string("match drawing, ") + skin_catalogue[skin - 1].label, 1.6,
                            [&r, skin] {
                                set_up_match(MODE_ONE_PLAYER, skin);
                                r.game.hits = 1;
