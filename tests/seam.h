@@ -37,6 +37,18 @@ struct SeamState {
     // Forced failures.
     int joysticks_reported = -1; // -1: ask the library
     bool joystick_open_fails = false;
+    // SDL_WM_ToggleFullScreen's answer: -1 the library's own (the dummy
+    // driver cannot switch), 0 a refusal, 1 a switch made (the library is
+    // not called).
+    int fullscreen_answer = -1;
+
+    // What the stand-in joystick opened when joysticks_reported > 0 says of
+    // itself; by default what the handheld's own reports.
+    int joystick_buttons = 19;
+    int joystick_hats = 0;
+
+    // The surfaces SDL_WM_ToggleFullScreen was asked to switch, in order.
+    std::vector<const SDL_Surface *> fullscreen_toggles;
     bool video_mode_fails = false;
     bool ttf_init_fails = false;
     bool flip_fails = false;
@@ -73,6 +85,8 @@ void seam_reset();
 void seam_push_event(Uint32 at_ms, const SDL_Event &event);
 void seam_push_key(Uint32 at_ms, int type, int sym, int mod = 0);
 void seam_push_button(Uint32 at_ms, int type, int button);
+void seam_push_hat(Uint32 at_ms, int value);
+void seam_push_axis(Uint32 at_ms, int axis, int value);
 void seam_push_quit(Uint32 at_ms);
 size_t seam_pending_events();
 long seam_surfaces_alive();
@@ -101,7 +115,9 @@ void seam_set_local_time(int hour, int minute, int second);
 
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
-// "AT_MS buttonup N", "AT_MS quit"; "epoch SECONDS"; "deadline MS".
+// "AT_MS buttonup N", "AT_MS hat VALUE", "AT_MS axis N VALUE",
+// "AT_MS quit"; "epoch SECONDS"; "deadline MS"; "joystick BUTTONS HATS"
+// (one joystick is reported, and it says it has these).
 // A line "after NAME" starts a segment: the times of the events below it, up
 // to the next "after" line, count from the moment the game next asks for a
 // file whose name ends with NAME ("intro.jpg", "death.jpg", and fonts as
