@@ -97,14 +97,15 @@ static int switches_screen(const SDL_keysym &keysym)
 }
 
 // Where the library cannot switch, nothing changes and the game goes on.
-// After a switch the frame is shown again at once: SDL 1.2 on SDL2 leaves
-// the new window unpainted until the next flip, and a screen that waits for
-// a press (game over) makes none.
+// After a switch the last frame is shown again at once: SDL 1.2 on SDL2
+// leaves the new window unpainted until the next flip, and a screen that
+// waits for a press (game over) makes none. It is shown as it stands, not
+// flipped: the switch can come in the middle of a screen's event batch.
 static void toggle_fullscreen()
 {
     SDL_Surface *screen = SDL_GetVideoSurface();
     if (screen != nullptr && SDL_WM_ToggleFullScreen(screen))
-        flip_screen(screen);
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
 // Returns 0 for a key that belongs to the screen switch, not to the game.

@@ -465,6 +465,14 @@ int __wrap_SDL_WM_ToggleFullScreen(SDL_Surface *surface)
     return __real_SDL_WM_ToggleFullScreen(surface);
 }
 
+void __real_SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
+void __wrap_SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    if (x == 0 && y == 0 && w == 0 && h == 0)
+        seam.whole_updates.push_back(screen);
+    __real_SDL_UpdateRect(screen, x, y, w, h);
+}
+
 SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
 SDL_Surface *__wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
 {

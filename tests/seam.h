@@ -47,8 +47,10 @@ struct SeamState {
     int joystick_buttons = 19;
     int joystick_hats = 0;
 
-    // The surfaces SDL_WM_ToggleFullScreen was asked to switch, in order.
+    // The surfaces SDL_WM_ToggleFullScreen was asked to switch, in order,
+    // and the surfaces shown whole again by SDL_UpdateRect.
     std::vector<const SDL_Surface *> fullscreen_toggles;
+    std::vector<const SDL_Surface *> whole_updates;
     bool video_mode_fails = false;
     bool ttf_init_fails = false;
     bool flip_fails = false;

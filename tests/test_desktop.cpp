@@ -173,7 +173,8 @@ TEST_F(DesktopTest, KeyCodesTheGameUsesPassThroughUnchanged)
 
 // F11 and Alt+Enter ask the library to switch once per press; neither the
 // press nor its release reaches the game, whether the switch is made or
-// refused. A switch made shows the frame again; a refused one shows nothing.
+// refused. A switch made shows the last frame again, whole and without a
+// flip; a refused one shows nothing.
 TEST_F(DesktopTest, FullscreenKeysSwitchTheScreenAndReachNoScreen)
 {
     SDL_Surface *screen = started_game().game.screen;
@@ -182,6 +183,7 @@ TEST_F(DesktopTest, FullscreenKeysSwitchTheScreenAndReachNoScreen)
             SCOPED_TRACE(::testing::Message() << "key " << c.first << ", modifiers " << c.second
                                               << (answer ? ", switched" : ", refused"));
             seam.fullscreen_toggles.clear();
+            seam.whole_updates.clear();
             seam.fullscreen_answer = answer;
             long flips = seam.flips;
             seam_push_event(0, key_event(SDL_KEYDOWN, c.first, c.second));
@@ -189,7 +191,8 @@ TEST_F(DesktopTest, FullscreenKeysSwitchTheScreenAndReachNoScreen)
             EXPECT_TRUE(read_all().empty());
             ASSERT_EQ(seam.fullscreen_toggles.size(), 1u);
             EXPECT_EQ(seam.fullscreen_toggles[0], screen);
-            EXPECT_EQ(seam.flips, flips + answer);
+            EXPECT_EQ(seam.whole_updates, std::vector<const SDL_Surface *>(answer, screen));
+            EXPECT_EQ(seam.flips, flips);
             EXPECT_EQ(started_game().game.screen, screen);
         }
     }
@@ -228,6 +231,7 @@ TEST_F(DesktopTest, ARefusedSwitchChangesNothingInTheMenu)
     menu(&r.game);
     EXPECT_EQ(r.game.mode, MODE_CLOCK);
     EXPECT_EQ(seam.fullscreen_toggles.size(), 2u);
+    EXPECT_TRUE(seam.whole_updates.empty());
     EXPECT_EQ(seam.sounds_played[r.game.beep2], 2); // Down and Enter only
     EXPECT_EQ(r.game.screen, screen);
     EXPECT_EQ(screen->flags, flags);
@@ -235,24 +239,34 @@ TEST_F(DesktopTest, ARefusedSwitchChangesNothingInTheMenu)
     EXPECT_GE(seam.flips - flips_before_keys, 10);
 }
 
-// The end screen draws once and waits: after a switch it is shown again as
-// it was, and Enter still leaves it for the menu.
+// The end screen draws once and waits: after a switch its frame is shown
+// again as it was, and Enter still leaves it for the menu.
 TEST_F(DesktopTest, AfterASwitchTheWaitingEndScreenIsShownAgain)
 {
     Records &r = match_in(MODE_TWO_PLAYERS, SKIN_BASIC);
     r.left.score = 10;
-    std::vector<Frame> frames;
-    keep_frames(&frames);
+    Frame drawn, shown_again;
+    keep_last_frame(&drawn);
     seam.fullscreen_answer = 1;
     Uint32 at = seam.now_ms + 100;
     seam_push_key(at, SDL_KEYDOWN, SDLK_F11);
     seam_push_key(at + 50, SDL_KEYUP, SDLK_F11);
     seam_push_key(at + 100, SDL_KEYDOWN, SDLK_RETURN);
+    long flips = 0;
+    seam.before_event_read = [&] {
+        if (seam.whole_updates.empty()) {
+            flips = seam.flips;
+            return;
+        }
+        if (shown_again.w == 0)
+            shown_again = capture(r.game.screen);
+    };
     EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
     EXPECT_EQ(r.game.mode, MODE_MENU);
     EXPECT_EQ(seam.fullscreen_toggles.size(), 1u);
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_TRUE(same_frame(frames[1], frames[0]));
+    EXPECT_EQ(seam.whole_updates, std::vector<const SDL_Surface *>{r.game.screen});
+    EXPECT_EQ(seam.flips, flips);
+    EXPECT_TRUE(same_frame(shown_again, drawn));
 }
 
 TEST_F(DesktopTest, GamepadStickAndHatStandInForTheHandheldsStick)
