@@ -1,9 +1,12 @@
 // The stand-in for the handheld's buttons on a desktop. Every loop reads its
-// events through poll_event and wait_event; on a desktop build, keys that the
-// game gives no meaning of their own, and a gamepad's hat and first vertical
-// axis, arrive as the joystick-button presses and releases the handheld
-// would send. Key codes the game does use (0, 4, 8, 10, 13, 14, 15, and c
+// events through poll_event and wait_event; on a desktop build, the keys a
+// desk player reaches for, a gamepad's buttons, and its hat and first
+// vertical axis arrive as the joystick-button presses and releases the
+// handheld would send, and F11 or Alt+Enter switch between the window and
+// the full screen. Key codes the game reads itself (0, 4, 10, 14, 15, and c
 // with Ctrl) pass through untouched, as does everything on the handheld.
+#include <iterator>
+
 #include "quovix.h"
 
 #ifndef QUOVIX_HANDHELD
@@ -13,25 +16,67 @@ struct DesktopKey {
     int buttons[2]; // -1: no second button
 };
 
+// Return and Backspace have the key codes 13 and 8, which the game reads as
+// B and Start: a desk player expects them the other way round.
 static constexpr DesktopKey desktop_keys[] = {
-    {SDLK_UP,       {BUTTON_UP, -1}},
-    {SDLK_w,        {BUTTON_UP, -1}},
-    {SDLK_DOWN,     {BUTTON_DOWN, -1}},
-    {SDLK_s,        {BUTTON_DOWN, -1}},
-    {SDLK_PAGEUP,   {BUTTON_Y, -1}},
-    {SDLK_PAGEDOWN, {BUTTON_X, -1}},
-    {SDLK_SPACE,    {BUTTON_START, -1}},
-    {SDLK_ESCAPE,   {BUTTON_B, BUTTON_L}},
+    {SDLK_UP,        {BUTTON_UP, -1}},
+    {SDLK_w,         {BUTTON_UP, -1}},
+    {SDLK_DOWN,      {BUTTON_DOWN, -1}},
+    {SDLK_s,         {BUTTON_DOWN, -1}},
+    {SDLK_PAGEUP,    {BUTTON_Y, -1}},
+    {SDLK_PAGEDOWN,  {BUTTON_X, -1}},
+    {SDLK_SPACE,     {BUTTON_START, -1}},
+    {SDLK_RETURN,    {BUTTON_START, -1}},
+    {SDLK_KP_ENTER,  {BUTTON_START, -1}},
+    {SDLK_BACKSPACE, {BUTTON_B, -1}},
+    {SDLK_ESCAPE,    {BUTTON_B, BUTTON_L}},
+};
+
+// The keys that switch the screen, with the modifier one of which must be
+// held (0: none needed). They come before the keys above: Alt+Enter is not
+// Start.
+struct ScreenKey {
+    int key;
+    int modifiers;
+};
+
+static constexpr ScreenKey fullscreen_keys[] = {
+    {SDLK_F11,      0},
+    {SDLK_RETURN,   KMOD_ALT},
+    {SDLK_KP_ENTER, KMOD_ALT},
+};
+
+// A gamepad's buttons by position, in the order Linux numbers those of
+// common pads: south, east, west, north, left and right shoulder, select,
+// start. Further buttons (a guide button, the sticks' clicks) have no place
+// on the handheld and are dropped: by their own numbers they would be
+// Start or L.
+static constexpr int pad_buttons[] = {
+    BUTTON_X, BUTTON_B, BUTTON_A, BUTTON_Y, BUTTON_L, BUTTON_R, BUTTON_SELECT, BUTTON_START,
 };
 
 constexpr int AXIS_THRESHOLD = 16384;
 constexpr int STICK_CENTRE = -1;
+constexpr int NO_KEY = -1;
 
 // One key can stand for two buttons: the second waits here for the next read.
 static SDL_Event held_back;
 static int has_held_back = 0;
 // The button the gamepad's stick or hat holds down now, or STICK_CENTRE.
 static int stick_button = STICK_CENTRE;
+// 1 when joystick 0 is a desktop gamepad, 0 for the handheld's own or none.
+static int joystick_is_pad = 0;
+// The key whose press switched the screen, or NO_KEY: its release belongs
+// to the switch as well.
+static int screen_key_down = NO_KEY;
+
+// The handheld's own joystick reports its 19 buttons and no hat (its stick
+// arrives as buttons); every other joystick is taken for a gamepad.
+void desktop_note_joystick(SDL_Joystick *joystick)
+{
+    joystick_is_pad = joystick != nullptr && (SDL_JoystickNumButtons(joystick) != BUTTON_COUNT ||
+                                              SDL_JoystickNumHats(joystick) != 0);
+}
 
 static void make_button_event(SDL_Event *event, int pressed, int button)
 {
@@ -43,11 +88,42 @@ static void make_button_event(SDL_Event *event, int pressed, int button)
     event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
 }
 
+static int switches_screen(const SDL_keysym &keysym)
+{
+    for (const ScreenKey &entry : fullscreen_keys)
+        if (entry.key == keysym.sym && (entry.modifiers == 0 || (keysym.mod & entry.modifiers)))
+            return 1;
+    return 0;
+}
+
+// Where the library cannot switch, nothing changes and the game goes on.
+// After a switch the last frame is shown again at once: SDL 1.2 on SDL2
+// leaves the new window unpainted until the next flip, and a screen that
+// waits for a press (game over) makes none. It is shown as it stands, not
+// flipped: the switch can come in the middle of a screen's event batch.
+static void toggle_fullscreen()
+{
+    SDL_Surface *screen = SDL_GetVideoSurface();
+    if (screen != nullptr && SDL_WM_ToggleFullScreen(screen))
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+// Returns 0 for a key that belongs to the screen switch, not to the game.
 static int translate_key(SDL_Event *event)
 {
     int pressed = event->type == SDL_KEYDOWN;
+    int key = event->key.keysym.sym;
+    if (pressed && switches_screen(event->key.keysym)) {
+        toggle_fullscreen();
+        screen_key_down = key;
+        return 0;
+    }
+    if (!pressed && key == screen_key_down) {
+        screen_key_down = NO_KEY;
+        return 0;
+    }
     for (const DesktopKey &entry : desktop_keys) {
-        if (entry.key != event->key.keysym.sym)
+        if (entry.key != key)
             continue;
         if (entry.buttons[1] != -1) {
             make_button_event(&held_back, pressed, entry.buttons[1]);
@@ -56,7 +132,19 @@ static int translate_key(SDL_Event *event)
         make_button_event(event, pressed, entry.buttons[0]);
         return 1;
     }
-    return 0;
+    return 1;
+}
+
+// Returns 0 for a gamepad button that stands for none of the handheld's.
+static int translate_pad_button(SDL_Event *event)
+{
+    if (!joystick_is_pad)
+        return 1;
+    int button = event->jbutton.button;
+    if (button >= static_cast<int>(std::size(pad_buttons)))
+        return 0;
+    event->jbutton.button = static_cast<Uint8>(pad_buttons[button]);
+    return 1;
 }
 
 // The stick moves between centre, up and down: release the old direction's
@@ -98,14 +186,17 @@ static int stick_direction_of_hat(int value)
 }
 
 // Returns 1 when the event is to be handled, 0 when it is to be dropped
-// (a stick motion that changes no button).
+// (a stick motion that changes no button, a screen switch, a pad button
+// with no place on the handheld).
 int desktop_translate_event(SDL_Event *event)
 {
     switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        translate_key(event);
-        return 1;
+        return translate_key(event);
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        return translate_pad_button(event);
     case SDL_JOYAXISMOTION:
         if (event->jaxis.axis != 1)
             return 1;
@@ -146,6 +237,11 @@ int wait_event(SDL_Event *event)
 }
 
 #else
+
+void desktop_note_joystick(SDL_Joystick *joystick)
+{
+    (void)joystick;
+}
 
 int desktop_translate_event(SDL_Event *event)
 {

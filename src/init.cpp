@@ -52,6 +52,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
         if (game->joystick == nullptr)
             fprintf(stderr, "Couldn't open joystick 0: %s\n", SDL_GetError());
     }
+    desktop_note_joystick(game->joystick);
 
     if (TTF_Init() == -1)
         fatal_error(TTF_GetError(), "Couldn't initialize SDL_ttf");

@@ -28,11 +28,15 @@ constexpr int SKIN_KITSCH = 3;
 constexpr int SKIN_PINK = 4;
 constexpr int SKIN_FUTURE = 5;
 
-// The handheld's joystick buttons that the game acts on (it has 0 to 18).
+// The handheld's joystick buttons (it has 0 to 18): those the game acts on,
+// and Select, R and A, which a desktop gamepad's buttons also stand for.
 constexpr int BUTTON_UP = 0;
 constexpr int BUTTON_DOWN = 4;
 constexpr int BUTTON_START = 8;
+constexpr int BUTTON_SELECT = 9;
 constexpr int BUTTON_L = 10;
+constexpr int BUTTON_R = 11;
+constexpr int BUTTON_A = 12;
 constexpr int BUTTON_B = 13;
 constexpr int BUTTON_X = 14;
 constexpr int BUTTON_Y = 15;
@@ -231,6 +235,7 @@ int check_gameover(Game *game, Racket *left, Racket *right);
 void show_gameover(int outcome, Game *game);
 
 // desktop: the stand-in for the handheld's buttons (a no-op on the handheld)
+void desktop_note_joystick(SDL_Joystick *joystick);
 int desktop_translate_event(SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);

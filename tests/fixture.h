@@ -56,6 +56,21 @@ protected:
     void SetUp() override;
 };
 
+// The keys for Start and for B on this build. On the handheld they are the
+// key codes 8 and 13 themselves, which the game reads; on a desktop those
+// codes are Backspace and Return, which the stand-in turns into presses of
+// B and of Start, so Return is the key for Start there and Backspace the
+// key for B, and both arrive as button presses.
+#ifdef QUOVIX_HANDHELD
+constexpr int START_KEY = KEY_START;
+constexpr int B_KEY = KEY_B;
+constexpr bool KEYS_ARRIVE_AS_BUTTONS = false;
+#else
+constexpr int START_KEY = SDLK_RETURN;
+constexpr int B_KEY = SDLK_BACKSPACE;
+constexpr bool KEYS_ARRIVE_AS_BUTTONS = true;
+#endif
+
 // Scripted input for the screens' event tables: a batch is read in one turn.
 enum InputKind { KEY, KEY_UP_EVENT, BUTTON, BUTTON_UP_EVENT, QUIT_REQUEST, OTHER };
 struct Input {

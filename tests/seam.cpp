@@ -59,6 +59,14 @@ bool script_checked = false;
 bool deadline_quit_given = false; // past the deadline: the last quit handed out
 Uint32 deadline_quit_at = 0;
 
+// What the game is given for joystick 0 when the seam reports one: never
+// handed to the library.
+SDL_Joystick *stand_in_joystick()
+{
+    static char stand_in;
+    return reinterpret_cast<SDL_Joystick *>(&stand_in);
+}
+
 constexpr time_t SEAM_DAY = 1728000000; // a midnight, UTC
 constexpr size_t DELAY_LOG_MAX = 4096;
 
@@ -260,6 +268,27 @@ SDL_Event button_event(int type, int button)
     return event;
 }
 
+SDL_Event hat_event(int value)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.type = event.type;
+    event.jhat.value = static_cast<Uint8>(value);
+    return event;
+}
+
+SDL_Event axis_event(int axis, int value)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.type = event.type;
+    event.jaxis.axis = static_cast<Uint8>(axis);
+    event.jaxis.value = static_cast<Sint16>(value);
+    return event;
+}
+
 SDL_Event quit_event()
 {
     SDL_Event event;
@@ -278,6 +307,16 @@ void seam_push_key(Uint32 at_ms, int type, int sym, int mod)
 void seam_push_button(Uint32 at_ms, int type, int button)
 {
     seam_push_event(at_ms, button_event(type, button));
+}
+
+void seam_push_hat(Uint32 at_ms, int value)
+{
+    seam_push_event(at_ms, hat_event(value));
+}
+
+void seam_push_axis(Uint32 at_ms, int axis, int value)
+{
+    seam_push_event(at_ms, axis_event(axis, value));
 }
 
 void seam_push_quit(Uint32 at_ms)
@@ -367,6 +406,12 @@ bool seam_load_script(const char *path)
             seam.deadline_ms = static_cast<Uint32>(at);
             continue;
         }
+        if (sscanf(line, "joystick %d %d", &a, &b) == 2) {
+            seam.joysticks_reported = 1;
+            seam.joystick_buttons = a;
+            seam.joystick_hats = b;
+            continue;
+        }
         if (sscanf(line, "after %199s", anchor) == 1) {
             segments.push_back(Segment{anchor, {}, {}});
             in_segment = true;
@@ -393,6 +438,10 @@ bool seam_load_script(const char *path)
             event = button_event(SDL_JOYBUTTONDOWN, a);
         else if (strcmp(word, "buttonup") == 0)
             event = button_event(SDL_JOYBUTTONUP, a);
+        else if (strcmp(word, "hat") == 0 && fields >= 3)
+            event = hat_event(a);
+        else if (strcmp(word, "axis") == 0 && fields >= 4)
+            event = axis_event(a, b);
         else if (strcmp(word, "quit") == 0)
             event = quit_event();
         else
@@ -491,14 +540,46 @@ int __wrap_SDL_NumJoysticks(void)
 SDL_Joystick *__real_SDL_JoystickOpen(int index);
 SDL_Joystick *__wrap_SDL_JoystickOpen(int index)
 {
-    static char stand_in;
     if (seam.joystick_open_fails) {
         SDL_SetError("seam: joystick refused");
         return nullptr;
     }
     if (seam.joysticks_reported > 0)
-        return reinterpret_cast<SDL_Joystick *>(&stand_in);
+        return stand_in_joystick();
     return __real_SDL_JoystickOpen(index);
+}
+
+int __real_SDL_JoystickNumButtons(SDL_Joystick *joystick);
+int __wrap_SDL_JoystickNumButtons(SDL_Joystick *joystick)
+{
+    return joystick == stand_in_joystick() ? seam.joystick_buttons
+                                          : __real_SDL_JoystickNumButtons(joystick);
+}
+
+int __real_SDL_JoystickNumHats(SDL_Joystick *joystick);
+int __wrap_SDL_JoystickNumHats(SDL_Joystick *joystick)
+{
+    return joystick == stand_in_joystick() ? seam.joystick_hats
+                                          : __real_SDL_JoystickNumHats(joystick);
+}
+
+int __real_SDL_WM_ToggleFullScreen(SDL_Surface *surface);
+int __wrap_SDL_WM_ToggleFullScreen(SDL_Surface *surface)
+{
+    seam.fullscreen_toggles.push_back(surface);
+    if (seam.fullscreen_answer == 0)
+        SDL_SetError("seam: no fullscreen");
+    if (seam.fullscreen_answer >= 0)
+        return seam.fullscreen_answer;
+    return __real_SDL_WM_ToggleFullScreen(surface);
+}
+
+void __real_SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
+void __wrap_SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    if (x == 0 && y == 0 && w == 0 && h == 0)
+        seam.whole_updates.push_back(screen);
+    __real_SDL_UpdateRect(screen, x, y, w, h);
 }
 
 SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);

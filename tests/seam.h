@@ -39,6 +39,20 @@ struct SeamState {
     // Forced failures.
     int joysticks_reported = -1; // -1: ask the library
     bool joystick_open_fails = false;
+    // SDL_WM_ToggleFullScreen's answer: -1 the library's own (the dummy
+    // driver cannot switch), 0 a refusal, 1 a switch made (the library is
+    // not called).
+    int fullscreen_answer = -1;
+
+    // What the stand-in joystick opened when joysticks_reported > 0 says of
+    // itself; by default what the handheld's own reports.
+    int joystick_buttons = 19;
+    int joystick_hats = 0;
+
+    // The surfaces SDL_WM_ToggleFullScreen was asked to switch, in order,
+    // and the surfaces shown whole again by SDL_UpdateRect.
+    std::vector<const SDL_Surface *> fullscreen_toggles;
+    std::vector<const SDL_Surface *> whole_updates;
     bool video_mode_fails = false;
     bool ttf_init_fails = false;
     bool audio_open_fails = false;
@@ -89,6 +103,8 @@ void seam_reset();
 void seam_push_event(Uint32 at_ms, const SDL_Event &event);
 void seam_push_key(Uint32 at_ms, int type, int sym, int mod = 0);
 void seam_push_button(Uint32 at_ms, int type, int button);
+void seam_push_hat(Uint32 at_ms, int value);
+void seam_push_axis(Uint32 at_ms, int axis, int value);
 void seam_push_quit(Uint32 at_ms);
 size_t seam_pending_events();
 long seam_surfaces_alive();
@@ -117,10 +133,12 @@ void seam_set_local_time(int hour, int minute, int second);
 
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
-// "AT_MS buttonup N", "AT_MS quit"; "AT_MS shot FILE" writes the screen to
-// FILE (a binary PPM, each channel widened to 8 bits by repeating its bits,
-// the same whichever SDL 1.2 library runs) at the first flip at or after
-// AT_MS; "epoch SECONDS"; "deadline MS"; lines starting with "#" are
+// "AT_MS buttonup N", "AT_MS hat VALUE", "AT_MS axis N VALUE",
+// "AT_MS quit"; "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
+// each channel widened to 8 bits by repeating its bits, the same whichever
+// SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch
+// SECONDS"; "deadline MS"; "joystick BUTTONS HATS" (one joystick is
+// reported, and it says it has these); lines starting with "#" are
 // comments.
 // A line "after NAME" starts a segment: the times of the events below it, up
 // to the next "after" line, count from the moment the game next asks for a

@@ -141,7 +141,7 @@ Session make_session()
         if (turn++ % 2 == 0)
             w.button(100, BUTTON_B);
         else
-            w.key(100, KEY_B);
+            w.key(100, B_KEY);
         at_chooser = false;
     };
 
@@ -171,7 +171,7 @@ Session make_session()
         if (turn++ % 2 == 0)
             w.button(at, BUTTON_START);
         else
-            w.key(at, KEY_START);
+            w.key(at, START_KEY);
 
         // The match, from the opening of its font: the serve takes 300 ms
         // (800 ms and a frame in Clock mode), then the first frame.
@@ -191,7 +191,7 @@ Session make_session()
                 w.button(open + 300, BUTTON_DOWN); // hour - 1
                 w.key(open + 350, KEY_X);          // hour - 1
             }
-            w.key(open + 400, KEY_START); // resume
+            w.key(open + 400, START_KEY); // resume
         }
         if (m.mode != SPECIAL) {
             // Racket presses, held for a while.

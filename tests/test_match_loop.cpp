@@ -206,7 +206,7 @@ constexpr SteerCase two_player_cases[] = {
     {"button 15", false, BUTTON_Y, 0, -3},    {"button 14", false, BUTTON_X, 0, +3},
     {"key 15", true, KEY_Y, -3, 0},           {"key 14", true, KEY_X, +3, 0},
     {"key 0", true, KEY_UP, 0, -3},           {"key 4", true, KEY_DOWN, 0, +3},
-    {"key 13", true, KEY_B, 0, 0},            {"button 13", false, BUTTON_B, 0, 0},
+    {"the key for B", true, B_KEY, 0, 0},     {"button 13", false, BUTTON_B, 0, 0},
     {"key 1", true, 1, 0, 0},
 };
 
@@ -399,9 +399,9 @@ struct EndThenStartCase {
 
 constexpr EndThenStartCase end_then_start_cases[] = {
     {"quit, then button 8", true, true, MODE_QUIT},
-    {"quit, then key 8", true, false, MODE_QUIT},
+    {"quit, then the key for Start", true, false, MODE_QUIT},
     {"Ctrl+c, then button 8", false, true, MODE_TWO_PLAYERS},
-    {"Ctrl+c, then key 8", false, false, MODE_TWO_PLAYERS},
+    {"Ctrl+c, then the key for Start", false, false, MODE_TWO_PLAYERS},
 };
 
 TEST_F(SeamTest, StartAfterTheMatchHasEndedInTheSameBatchOpensNoPause)
@@ -418,7 +418,7 @@ TEST_F(SeamTest, StartAfterTheMatchHasEndedInTheSameBatchOpensNoPause)
             if (c.start_is_button)
                 press(batch, BUTTON_START);
             else
-                key(batch, KEY_START);
+                key(batch, START_KEY);
         });
         EXPECT_EQ(started_game().game.mode, c.mode_after);
         // No pause frame is shown after the batch, and no time is spent.
@@ -426,7 +426,7 @@ TEST_F(SeamTest, StartAfterTheMatchHasEndedInTheSameBatchOpensNoPause)
         EXPECT_LT(run.shots.back().at, batch);
         EXPECT_EQ(run.shots.size(), 3u);
         EXPECT_LT(seam.now_ms, batch + 21);
-        EXPECT_EQ(bt[BUTTON_START], c.start_is_button ? 1 : 0);
+        EXPECT_EQ(bt[BUTTON_START], c.start_is_button || KEYS_ARRIVE_AS_BUTTONS ? 1 : 0);
     }
 }
 

@@ -309,7 +309,7 @@ std::string session(int skin)
       << "1200 key " << KEY_DOWN << "\n"
       << "1250 key " << KEY_DOWN << "\n"
       << "1300 key " << KEY_DOWN << "\n" // Special
-      << "1400 key " << KEY_START << "\n"
+      << "1400 key " << START_KEY << "\n"
       << "after skin_1.jpg\n"
       << "100 button " << BUTTON_START << "\n" // Basic
       << "after death.jpg\n"

@@ -127,7 +127,7 @@ TEST_P(TitleSlide, HoldsHalfASecondThenRisesFivePixelsEverySecondFrame)
 
     // Presses during the slide must stay queued for the menu.
     seam_push_button(0, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
-    seam_push_key(200, SDL_KEYDOWN, KEY_START);
+    seam_push_key(200, SDL_KEYDOWN, START_KEY);
     seam_push_quit(400);
     long alive_before = seam_surfaces_alive();
     std::vector<Shown> shown;
@@ -234,7 +234,7 @@ void PrintTo(const MenuCase &c, std::ostream *out)
 const MenuCase menu_cases[] = {
     {"StartChoosesTheFirstEntry", {{{BUTTON, 8}}}, MODE_ONE_PLAYER, 1},
     {"XChooses", {{{BUTTON, 14}}}, MODE_ONE_PLAYER, 1},
-    {"KeyStartChooses", {{{KEY, 4}}, {{KEY, 8}}}, MODE_CLOCK, 2},
+    {"KeyStartChooses", {{{KEY, 4}}, {{KEY, START_KEY}}}, MODE_CLOCK, 2},
     {"KeysMoveAndChoose", {{{KEY, 4}}, {{KEY, 4}}, {{KEY, 14}}}, MODE_TWO_PLAYERS, 3},
     {"DownMovesToClock", {{{BUTTON, 4}}, {{BUTTON, 8}}}, MODE_CLOCK, 2},
     {"ThreeDownsToSpecial",
@@ -259,15 +259,15 @@ const MenuCase menu_cases[] = {
      MODE_CLOCK, 3},
     {"SelectionThenMoveChoosesTheEntryUnderTheCursorAfterTheBatch",
      {{{BUTTON, 14}, {BUTTON, 4}}}, MODE_CLOCK, 1},
-    {"MoveSelectMoveInOneBatch", {{{BUTTON, 4}, {KEY, 8}, {KEY, 4}}}, MODE_TWO_PLAYERS, 1},
+    {"MoveSelectMoveInOneBatch", {{{BUTTON, 4}, {KEY, START_KEY}, {KEY, 4}}}, MODE_TWO_PLAYERS, 1},
     {"SelectionThenUpIsWrappedBeforeChoosing", {{{BUTTON, 8}, {BUTTON, 0}}}, MODE_QUIT, 1},
     {"ReleasesAndOtherEventsDoNothing",
-     {{{BUTTON_UP_EVENT, 4}, {KEY_UP_EVENT, 4}, {KEY_UP_EVENT, 8}, {BUTTON_UP_EVENT, 8},
+     {{{BUTTON_UP_EVENT, 4}, {KEY_UP_EVENT, 4}, {KEY_UP_EVENT, START_KEY}, {BUTTON_UP_EVENT, 8},
        {OTHER, 0}},
       {{BUTTON, 4}}, {{BUTTON, 14}}},
      MODE_CLOCK, 3},
     {"UnmatchedPressesBeepButDoNothing",
-     {{{BUTTON, 13}, {KEY, 13}, {BUTTON, 15}, {BUTTON, 10}, {KEY, 97}, {BUTTON, 18}},
+     {{{BUTTON, 13}, {KEY, B_KEY}, {BUTTON, 15}, {BUTTON, 10}, {KEY, 97}, {BUTTON, 18}},
       {{BUTTON, 14}}},
      MODE_ONE_PLAYER, 2},
     {"QuitRequestAlone", {{{QUIT_REQUEST, 0}}, {{BUTTON, 4}, {BUTTON, 8}}}, MODE_QUIT, 1},

@@ -72,22 +72,22 @@ constexpr int MATCH_MODE = -100;
 
 const AnswerCase answer_cases[] = {
     {"StartResumes", {{{BUTTON, 8}}, {{BUTTON, 10}}}, 1, MATCH_MODE, 1},
-    {"KeyStartResumes", {{{KEY, 8}}, {{BUTTON, 10}}}, 1, MATCH_MODE, 1},
+    {"KeyStartResumes", {{{KEY, START_KEY}}, {{BUTTON, 10}}}, 1, MATCH_MODE, 1},
     {"LGoesToTheMenu", {{{BUTTON, 10}}, {{BUTTON, 8}}}, -1, MODE_MENU, 1},
     {"KeyLGoesToTheMenu", {{{KEY, 10}}, {{BUTTON, 8}}}, -1, MODE_MENU, 1},
     {"QuitRequestQuits", {{{QUIT_REQUEST, 0}}, {{BUTTON, 8}}}, -2, MODE_QUIT, 1},
     {"StartThenLInOneBatchGoesToTheMenu", {{{BUTTON, 8}, {BUTTON, 10}}}, -1, MODE_MENU, 1},
-    {"LThenStartInOneBatchResumes", {{{BUTTON, 10}, {KEY, 8}}}, 1, MATCH_MODE, 1},
+    {"LThenStartInOneBatchResumes", {{{BUTTON, 10}, {KEY, START_KEY}}}, 1, MATCH_MODE, 1},
     {"QuitThenStartInOneBatchResumes", {{{QUIT_REQUEST, 0}, {BUTTON, 8}}}, 1, MATCH_MODE, 1},
-    {"StartThenQuitInOneBatchQuits", {{{KEY, 8}, {QUIT_REQUEST, 0}}}, -2, MODE_QUIT, 1},
+    {"StartThenQuitInOneBatchQuits", {{{KEY, START_KEY}, {QUIT_REQUEST, 0}}}, -2, MODE_QUIT, 1},
     {"QuitThenLInOneBatchGoesToTheMenu", {{{QUIT_REQUEST, 0}, {KEY, 10}}}, -1, MODE_MENU, 1},
     {"ReleasesAndOtherEventsAreDropped",
-     {{{BUTTON_UP_EVENT, 8}, {KEY_UP_EVENT, 8}, {BUTTON_UP_EVENT, 10}, {KEY_UP_EVENT, 10},
+     {{{BUTTON_UP_EVENT, 8}, {KEY_UP_EVENT, START_KEY}, {BUTTON_UP_EVENT, 10}, {KEY_UP_EVENT, 10},
        {OTHER, 0}},
       {{BUTTON, 10}}},
      -1, MODE_MENU, 2},
     {"OtherPressesDoNothing",
-     {{{BUTTON, 13}, {KEY, 13}, {BUTTON, 18}, {KEY, 97}, {KEY, 99}}, {{BUTTON, 8}}}, 1,
+     {{{BUTTON, 13}, {KEY, B_KEY}, {BUTTON, 18}, {KEY, 97}, {KEY, 99}}, {{BUTTON, 8}}}, 1,
      MATCH_MODE, 2},
 };
 
@@ -383,7 +383,7 @@ TEST_F(PauseTest, PauseFramesShowThePicturesOverTheFrozenMatch)
             r.game.mode = mode;
             r.game.skin = skin;
             seam_push_button(1000, SDL_JOYBUTTONDOWN, BUTTON_START);
-            seam_push_key(1300, SDL_KEYDOWN, KEY_START);
+            seam_push_key(1300, SDL_KEYDOWN, START_KEY);
             seam_push_quit(1500);
             std::vector<Shown> shown;
             keep_shown(&shown);

@@ -13,6 +13,8 @@
 
 #include "fixture.h"
 
+#include <SDL/SDL.h>
+
 namespace {
 
 struct GameRun {
@@ -194,4 +196,82 @@ TEST(WholeRun, AFailedStartUpEndsWithStatusOne)
     const std::string expected =
         std::string("^Couldn't initialize SDL: [^\n]+\n") + EXIT_TRACE_PATTERN + "$";
     EXPECT_TRUE(std::regex_search(run.errors, std::regex(expected))) << run.errors;
+}
+
+// Whole runs at a desk: the desk keys, and joystick 0 as a gamepad, as the
+// handheld's own joystick or not there at all. On a desktop build a pad's
+// buttons stand for the handheld's by position (start accepts, south
+// accepts, the left shoulder leaves the pause screen for the menu, and its
+// hat is the stick); the handheld's own joystick, and every joystick on the
+// handheld build, keeps the raw numbers (7 does nothing, 0 is up, 14 is X).
+TEST(WholeRun, DeskKeysAndGamepadsByPosition)
+{
+    const std::string pad_presses = "1500 button 7\n"
+                                    "1600 button 0\n"
+                                    "1700 button 14\n"
+                                    "after skin_1.jpg\n"
+                                    "20 hat " + std::to_string(SDL_HAT_DOWN) + "\n"
+                                    "30 hat " + std::to_string(SDL_HAT_CENTERED) + "\n"
+                                    "40 button 0\n"
+                                    "after digifaw.ttf@28\n"
+                                    "1000 button 7\n"
+                                    "1300 button 4\n"
+                                    "after intro.jpg\n"
+                                    "500 quit\n";
+    const std::string raw_road = "intro.jpg=1"; // up to Quit, and X chooses it
+    const std::string pad_road =
+        "intro.jpg=2 skin_1.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 digifaw.ttf@28=1";
+    const std::string key = " key ";
+    const std::string desk_keys = "1500" + key + std::to_string(SDLK_RETURN) + "\n"
+                                  "after skin_1.jpg\n"
+                                  "100" + key + std::to_string(SDLK_BACKSPACE) + "\n"
+                                  "after intro.jpg\n"
+                                  "1500" + key + std::to_string(SDLK_F11) + "\n"
+                                  "1600" + key + std::to_string(SDLK_RETURN) + "\n"
+                                  "after skin_1.jpg\n"
+                                  "100" + key + std::to_string(SDLK_KP_ENTER) + "\n"
+                                  "after digifaw.ttf@28\n"
+                                  "1000" + key + std::to_string(SDLK_RETURN) + "\n"
+                                  "1200" + key + std::to_string(SDLK_RETURN) + "\n"
+                                  "2000 quit\n";
+    struct Case {
+        const char *name;
+        std::string script;
+        std::string desktop_road, handheld_road;
+    };
+    const Case cases[] = {
+        {"an 11-button pad with a hat", "joystick 11 1\n" + pad_presses, pad_road, raw_road},
+        {"the handheld's own 19-button joystick", "joystick 19 0\n" + pad_presses, raw_road,
+         raw_road},
+        {"no joystick", pad_presses, raw_road, raw_road},
+        // On the handheld key 13 is B and does nothing in the menu.
+        {"Return, Backspace, F11 and keypad Enter", desk_keys,
+         "intro.jpg=2 skin_1.jpg=2 base.jpg=1 pause.bmp=1 digifaw.ttf@28=1", "intro.jpg=1"},
+    };
+#ifdef QUOVIX_HANDHELD
+    const bool handheld = true;
+#else
+    const bool handheld = false;
+#endif
+    const char *counted[] = {"intro.jpg", "skin_1.jpg", "base.jpg", "logo.jpg", "logo_i.jpg",
+                             "pause.bmp", "death.jpg", "digifaw.ttf@28"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run = run_game("deadline 20000\n" + c.script, true);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
+        std::map<std::string, long> expected;
+        std::istringstream wanted(handheld ? c.handheld_road : c.desktop_road);
+        std::string entry;
+        while (wanted >> entry)
+            expected["./medias/" + entry.substr(0, entry.rfind('='))] =
+                std::stol(entry.substr(entry.rfind('=') + 1));
+        std::map<std::string, long> loads = loads_of(run.errors);
+        for (const char *file : counted) {
+            std::string name = std::string("./medias/") + file;
+            long want = expected.count(name) ? expected[name] : 0;
+            long got = loads.count(name) ? loads[name] : 0;
+            EXPECT_EQ(got, want) << name;
+        }
+    }
 }

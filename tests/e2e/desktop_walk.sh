@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# A newcomer's first road through the real game in a real X window: Xvfb,
-# key events from xdotool, screenshots read back with xwd and ImageMagick.
-# Every step waits for what the screen shows, with a bounded time-out, so
-# the walk does not depend on the machine's speed.
+# A newcomer's first road through the real game in a real X window: Xvfb
+# with a small window manager (evilwm, as a desk has one), key events from
+# xdotool, screenshots read back with xwd and ImageMagick, the windows'
+# sizes and states from xwininfo. Every step waits for what the screen
+# shows, with a bounded time-out, so the walk does not depend on the
+# machine's speed.
 #   desktop_walk.sh PATH_TO_QUOVIX PROJECT_ROOT
 set -uo pipefail
 game=$1
 root=$2
-for tool in Xvfb xdotool xwd convert; do
+for tool in Xvfb xdotool xwd xwininfo xprop convert evilwm; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -35,6 +39,19 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
+screen_size=$(xwininfo -root | awk '$1 == "-geometry" { sub(/[+-].*/, "", $2); print $2 }')
+
+# SDL 1.2 on SDL2 goes to the full screen by asking the window manager:
+# without one it cannot. The manager's own fonts are not needed, "fixed" is
+# always there.
+evilwm -fn fixed >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the window manager did not start"
 
 cd "$root"
 # Starts the game and waits (30 s at most) for its window; the game ending
@@ -79,7 +96,34 @@ else
   echo "note: xprop (x11-utils) is not installed: the window's icon is not looked at"
 fi
 
-shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null; }
+# What the game shows, as 320x240: its window, or on the full screen the
+# picture at the screen's centre, scaled as the game's window is: SDL 1.2 on
+# SDL2 stretches its window over the screen and the picture with it, classic
+# SDL 1.2 shows the picture as it is inside a screen-sized window of its own.
+view=window
+picture_box() {
+  xwininfo -id "$wid" 2>/dev/null | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 }
+    END { k = w / 320; if (h / 240 < k) k = h / 240; printf "%dx%d+0+0", 320 * k, 240 * k }'
+}
+shot() {
+  if [ "$view" = screen ]; then
+    xwd -root -silent 2>/dev/null | convert xwd:- -gravity center -crop "$(picture_box)" +repage \
+      -sample 320x240 "$work/shot.png" 2>/dev/null
+  else
+    xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null
+  fi
+}
+
+# Whether a window as large as the X screen, other than the screen's own, is
+# viewable (mapped, with every window around it mapped too).
+screen_sized_window_shown() {
+  local w
+  for w in $(xwininfo -root -tree | awk -v size=" $screen_size+" '$1 ~ /^0x/ && index($0, size) { print $1 }'); do
+    xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+  done
+  return 1
+}
+no_screen_sized_window() { ! screen_sized_window_shown; }
 
 # The brightest grey level in a band of rows (a line of menu text).
 band_max() { # Y HEIGHT
@@ -155,6 +199,36 @@ shot; left_racket_at 0 || fail "the left racket moved with the right one's key"
 step "Space: the pause screen over the frozen match"
 press space; wait_for "the pause picture" 10 pause_shown
 step "Escape: back to the main menu"
+press Escape; wait_for "the main menu again" 30 menu_on 0
+step "Return: the skin chooser for \"1 player\"; Backspace: back to the main menu"
+press Return; wait_for "the skin chooser on Basic" 10 chooser_on 0
+press BackSpace; wait_for "the main menu again" 30 menu_on 0
+step "F11: the full screen, where the menu goes on and Down moves its cursor"
+press F11; wait_for "a window as large as the screen" 10 screen_sized_window_shown
+view=screen
+wait_for "the menu on the full screen" 10 menu_on 0
+press Down; wait_for "cursor on Clock on the full screen" 10 menu_on 1
+step "F11 again: back in the window, where Down moves the cursor"
+press F11; wait_for "no window as large as the screen" 10 no_screen_sized_window
+view=window
+wait_for "the menu in the window, on Clock" 10 menu_on 1
+press Down; wait_for "cursor on 2 players" 10 menu_on 2
+step "Alt+Enter: the full screen, choosing nothing; Alt+Enter again: the window"
+press alt+Return; wait_for "a window as large as the screen" 10 screen_sized_window_shown
+view=screen
+wait_for "the menu on the full screen, on 2 players" 10 menu_on 2
+press Up; wait_for "cursor on Clock on the full screen" 10 menu_on 1
+press alt+Return; wait_for "no window as large as the screen" 10 no_screen_sized_window
+view=window
+press Up; wait_for "cursor on 1 player in the window" 10 menu_on 0
+step "keypad Enter: the chooser; Down three times, Return: a Pink match"
+press KP_Enter; wait_for "the skin chooser on Basic" 10 chooser_on 0
+for entry in 1 2 3; do press Down; wait_for "chooser cursor on line $entry" 10 chooser_on $entry; done
+press Return; wait_for "the Pink match with the left racket at y 100" 15 left_racket_at 100
+step "Return: the pause screen; Return: the match again; Space, Escape: the main menu"
+press Return; wait_for "the pause picture" 10 pause_shown
+press Return; wait_for "the match without the pause picture" 10 eval '! pause_shown'
+press space; wait_for "the pause picture" 10 pause_shown
 press Escape; wait_for "the main menu again" 30 menu_on 0
 step "Down four times to \"Quit\", then Space"
 for entry in 1 2 3 4; do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
