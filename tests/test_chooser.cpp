@@ -26,15 +26,20 @@ constexpr int PREVIEW_Y = 30;
 constexpr Uint32 START_MS = 1000;
 constexpr Uint32 FIRST_BATCH_MS = 2000;
 
-// The chooser as its layout puts it: on black, the title and then each
-// entry, every one of the seven lines drawn just after a copy of the preview
-// of the skin under the cursor at (160 - w / 2, 30).
-Frame chooser_as_laid_out(SDL_Surface *const previews[6], int cursor, TTF_Font *font)
+// The chooser's lines drawn as laid out on black, the title and then each
+// entry, with a copy of the preview of the skin under the cursor at
+// (160 - w / 2, 30) just before every line whose bit is set in `places`
+// (bit 0 the title, 1 to 6 the entries, 7 after the last entry).
+Frame chooser_with_previews_before(SDL_Surface *const previews[6], int cursor, TTF_Font *font,
+                                   unsigned places)
 {
     SDL_Surface *expected = blank_screen_copy();
     SDL_Surface *preview = previews[cursor - 1];
-    for (int line = 0; line <= 6; line++) {
-        blit_at(preview, 160 - preview->w / 2, PREVIEW_Y, expected);
+    for (int line = 0; line <= 7; line++) {
+        if (places & (1u << line))
+            blit_at(preview, 160 - preview->w / 2, PREVIEW_Y, expected);
+        if (line == 7)
+            break;
         Uint8 grey = (line == 0 || line == cursor) ? 220 : 128;
         SDL_Color colour{grey, grey, grey, 0};
         const char *text = line == 0 ? "Select a skin" : entry_labels[line - 1];
@@ -46,6 +51,13 @@ Frame chooser_as_laid_out(SDL_Surface *const previews[6], int cursor, TTF_Font *
     Frame frame = capture(expected);
     SDL_FreeSurface(expected);
     return frame;
+}
+
+// The chooser as its layout puts it: every one of the seven lines drawn just
+// after a copy of the preview.
+Frame chooser_as_laid_out(SDL_Surface *const previews[6], int cursor, TTF_Font *font)
+{
+    return chooser_with_previews_before(previews, cursor, font, 0x7Fu);
 }
 
 struct Previews {
@@ -377,24 +389,7 @@ TEST_F(ChooserTest, TallPreviewCoversTheLinesDrawnBeforeItsLaterCopies)
 Frame chooser_with_one_preview(SDL_Surface *const previews[6], int cursor, TTF_Font *font,
                                int place)
 {
-    SDL_Surface *expected = blank_screen_copy();
-    SDL_Surface *preview = previews[cursor - 1];
-    for (int line = 0; line <= 7; line++) {
-        if (line == place)
-            blit_at(preview, 160 - preview->w / 2, PREVIEW_Y, expected);
-        if (line == 7)
-            break;
-        Uint8 grey = (line == 0 || line == cursor) ? 220 : 128;
-        SDL_Color colour{grey, grey, grey, 0};
-        const char *text = line == 0 ? "Select a skin" : entry_labels[line - 1];
-        SDL_Surface *rendered = TTF_RenderText_Solid(font, text, colour);
-        int y = line == 0 ? TITLE_Y : FIRST_ENTRY_Y + ENTRY_STEP * (line - 1);
-        blit_at(rendered, 160 - rendered->w / 2, y, expected);
-        SDL_FreeSurface(rendered);
-    }
-    Frame frame = capture(expected);
-    SDL_FreeSurface(expected);
-    return frame;
+    return chooser_with_previews_before(previews, cursor, font, 1u << place);
 }
 
 // Previews of every size the chooser could be given, each one a pattern of

@@ -109,6 +109,26 @@ std::map<std::string, long> loads_of(const std::string &errors)
     return loads;
 }
 
+// Each counted file was asked for as often as `road` says ("FILE=N ...";
+// a counted file it leaves out was not asked for at all).
+template <size_t N>
+void expect_loads(const std::string &errors, const std::string &road, const char *const (&counted)[N])
+{
+    std::map<std::string, long> expected;
+    std::istringstream wanted(road);
+    std::string entry;
+    while (wanted >> entry)
+        expected["./medias/" + entry.substr(0, entry.rfind('='))] =
+            std::stol(entry.substr(entry.rfind('=') + 1));
+    std::map<std::string, long> loads = loads_of(errors);
+    for (const char *file : counted) {
+        std::string name = std::string("./medias/") + file;
+        long want = expected.count(name) ? expected[name] : 0;
+        long got = loads.count(name) ? loads[name] : 0;
+        EXPECT_EQ(got, want) << name;
+    }
+}
+
 // Each run ends with status 0, having released everything it made (no
 // picture left, none released twice, no font left open, the music and both
 // beeps released), and then runs the exit handler once, last. Which screens
@@ -173,19 +193,7 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
         EXPECT_TRUE(std::regex_search(run.errors, std::regex(ending))) << run.errors;
         EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
 
-        std::map<std::string, long> expected;
-        std::istringstream wanted(c.loads);
-        std::string entry;
-        while (wanted >> entry)
-            expected["./medias/" + entry.substr(0, entry.rfind('='))] =
-                std::stol(entry.substr(entry.rfind('=') + 1));
-        std::map<std::string, long> loads = loads_of(run.errors);
-        for (const char *file : counted) {
-            std::string name = std::string("./medias/") + file;
-            long want = expected.count(name) ? expected[name] : 0;
-            long got = loads.count(name) ? loads[name] : 0;
-            EXPECT_EQ(got, want) << name;
-        }
+        expect_loads(run.errors, c.loads, counted);
     }
 }
 
@@ -260,18 +268,6 @@ TEST(WholeRun, DeskKeysAndGamepadsByPosition)
         GameRun run = run_game("deadline 20000\n" + c.script, true);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
-        std::map<std::string, long> expected;
-        std::istringstream wanted(handheld ? c.handheld_road : c.desktop_road);
-        std::string entry;
-        while (wanted >> entry)
-            expected["./medias/" + entry.substr(0, entry.rfind('='))] =
-                std::stol(entry.substr(entry.rfind('=') + 1));
-        std::map<std::string, long> loads = loads_of(run.errors);
-        for (const char *file : counted) {
-            std::string name = std::string("./medias/") + file;
-            long want = expected.count(name) ? expected[name] : 0;
-            long got = loads.count(name) ? loads[name] : 0;
-            EXPECT_EQ(got, want) << name;
-        }
+        expect_loads(run.errors, handheld ? c.handheld_road : c.desktop_road, counted);
     }
 }
