@@ -5,6 +5,12 @@
 
 #include "quovix.h"
 
+#ifdef QUOVIX_IGNORE_JOYSTICK
+constexpr int IGNORE_JOYSTICK = 1;
+#else
+constexpr int IGNORE_JOYSTICK = 0;
+#endif
+
 void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
@@ -23,7 +29,10 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
         exit(1);
     }
 
-    if (SDL_NumJoysticks() > 0) {
+    // A port whose device turns the gamepad into key presses leaves it
+    // unopened: SDL 1.2 sends no events from an unopened joystick, so each
+    // press is read once, as its key.
+    if (!IGNORE_JOYSTICK && SDL_NumJoysticks() > 0) {
         game->joystick = SDL_JoystickOpen(0);
         if (game->joystick == nullptr)
             fprintf(stderr, "Couldn't open joystick 0: %s\n", SDL_GetError());
