@@ -127,9 +127,9 @@ game_floor=$( (for f in "$game_dir"/quovix.{aarch64,armhf}; do glibc_of "$f"; do
 cxx_floor=$( (for f in "$game_dir"/libs.*/*; do versions_of GLIBCXX_ "$f"; done) |
   sort -u -V | tail -n 1)
 {
-  sed -e "s/@GLIBC_FLOOR@/${floor#GLIBC_}/g" -e "s/@GLIBCXX_FLOOR@/${cxx_floor#GLIBCXX_}/g" -e "s/@GAME_GLIBC_FLOOR@/${game_floor#GLIBC_}/g" \
-      -e "s|@GLIBC_FLOOR_LIBS@|$floor_libs|" port/README.md |
-    awk -v table="$firmwares" '$0 == "@GLIBC_FIRMWARES@" { print table; next } { print }' 
+  sed -e "s/@GLIBC_FLOOR@/${floor#GLIBC_}/g" -e "s/@GAME_GLIBC_FLOOR@/${game_floor#GLIBC_}/g" \
+      -e "s/@GLIBCXX_FLOOR@/${cxx_floor#GLIBCXX_}/g" -e "s/@GLIBC_FLOOR_LIBS@/$floor_libs/" port/README.md |
+    awk -v table="$firmwares" '$0 == "@GLIBC_FIRMWARES@" { print table; next } { print }'
   echo
   echo "## The libraries shipped"
   echo

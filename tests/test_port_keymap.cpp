@@ -58,7 +58,8 @@ std::map<std::string, std::string> read_key_map(const std::string &text)
     std::string line;
     const std::regex entry(R"(^\s*([a-z0-9_]+)\s*=\s*([a-z0-9_]+)\s*$)");
     while (std::getline(lines, line)) {
-        if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
             continue;
         std::smatch m;
         if (std::regex_match(line, m, entry))
@@ -118,7 +119,8 @@ TEST_F(SeamTest, PortKeyMapSendsTheKeysOfTheHandheldButtons)
         ASSERT_NE(pad, nullptr) << "a pad button the handheld has no counterpart for";
         ASSERT_NE(key, nullptr) << "a key name this test does not know";
         std::set<int> pressed = buttons_of_key(key->sym);
-        EXPECT_EQ(pressed.count(pad->button), 1u) << "the key does not press handheld button " << pad->button;
+        EXPECT_EQ(pressed.count(pad->button), 1u)
+            << "the key does not press handheld button " << pad->button;
         reached.insert(pad->button);
     }
     std::set<int> wanted = controls_table_buttons(source_file("README.md"));
