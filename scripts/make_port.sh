@@ -115,9 +115,9 @@ done | sort -u | wc -l)
 bases=("ArkOS (Ubuntu 19.10)|2.30" "firmwares on Ubuntu 20.04 or Debian 11|2.31"
        "firmwares on Ubuntu 22.04|2.35" "firmwares on Debian 12|2.36"
        "firmwares on Ubuntu 24.04|2.39")
-firmwares="| system base | its glibc | this port |"$'\n'"|---|---|---|"
+firmwares="| system base | its glibc | for this port |"$'\n'"|---|---|---|"
 for base in "${bases[@]}"; do
-  verdict="runs"
+  verdict="new enough"
   [ "$(printf '%s\n' "${base#*|}" "${floor#GLIBC_}" | sort -V | head -n 1)" = "${floor#GLIBC_}" ] ||
     verdict="**too old**"
   firmwares="$firmwares"$'\n'"| ${base%|*} | ${base#*|} | $verdict |"
