@@ -7,22 +7,22 @@
 #     processor, the scaling for the screen, the mapper started with the
 #     port's key map before the game and stopped after it, the game run from
 #     its folder, the game's exit status handed on);
-#   - the aarch64 game itself under qemu-aarch64, from the unpacked folder,
-#     with the port's libraries on SDL2 and the dummy drivers: it starts,
-#     loads sdl12-compat and SDL2, and ends with status 0 on a quit request;
+#   - each game itself under qemu-aarch64 or qemu-arm, from the unpacked
+#     folder, with the port's libraries on SDL2 and the dummy drivers: it
+#     starts, loads sdl12-compat and SDL2, and ends with status 0 on a quit
+#     request;
 #   - the scripted game (the test build's quovix_scripted, with the time and
 #     input seam) run the same way through the menu to a match and out, with
 #     the keys the mapper sends.
-# Needs scripts/cross_build.sh aarch64 (the port and tests builds).
+# Needs what scripts/make_port.sh builds and scripts/cross_build.sh aarch64
+# tests.
 # Prints "test_port: N passed, N failed" and exits 1 on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 zip=$root/dist/quovix-port.zip
-sysroot=$root/build-aarch64/sysroot
-device_libs=$root/build-aarch64/port-libs
 scripted=$root/build-aarch64/tests/tests/quovix_scripted
-for need in "$zip" "$sysroot/.complete" "$scripted"; do
+for need in "$zip" "$root/build-aarch64/sysroot/.complete" "$root/build-armhf/sysroot/.complete" "$scripted"; do
   [ -e "$need" ] || { echo "test_port: $need is missing: run scripts/make_port.sh and scripts/cross_build.sh aarch64" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/quovix-port-test.XXXXXX)
@@ -171,19 +171,23 @@ unknown_processor_refused() {
 }
 check "the launcher refuses a processor it has no build for" unknown_processor_refused
 
-# --- The aarch64 game under emulation, from the unpacked folder. The
-# build's sysroot stands in for the device's system and Debian's SDL2 (with
-# what it needs) for the device's SDL2; the port's own libraries come first.
-device_path="$port/libs.aarch64:$device_libs/usr/lib/aarch64-linux-gnu:$device_libs/lib/aarch64-linux-gnu"
-run_on_device() { # PROGRAM [ENV...]: becomes it, in the port's folder under qemu-aarch64
-  local program=$1
-  shift
-  cd "$port" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_LIBRARY_PATH="$device_path" "$@" \
-    qemu-aarch64 -L "$sysroot" -cpu cortex-a53 "$program"
+# --- The games under emulation, from the unpacked folder. The build's
+# sysroot stands in for the device's system and Debian's SDL2 (with what it
+# needs) for the device's SDL2; the port's own libraries come first.
+declare -A qemu=([aarch64]="qemu-aarch64 -cpu cortex-a53" [armhf]="qemu-arm -cpu cortex-a7")
+declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
+run_on_device() { # ARCH PROGRAM [ENV...]: becomes it, in the port's folder under qemu
+  local arch=$1 program=$2 libs=$root/build-$1/port-libs
+  shift 2
+  local path="$port/libs.$arch:$libs/usr/lib/${triplet[$arch]}:$libs/lib/${triplet[$arch]}"
+  # shellcheck disable=SC2086
+  cd "$port" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_LIBRARY_PATH="$path" "$@" \
+    ${qemu[$arch]} -L "$root/build-$arch/sysroot" "$program"
 }
 
-game_starts_and_quits() {
-  run_on_device ./quovix.aarch64 >"$work/game.out" 2>"$work/game.err" &
+game_starts_and_quits() { # ARCH
+  local arch=$1
+  run_on_device "$arch" "./quovix.$arch" >"$work/game.out" 2>"$work/game.err" &
   local pid=$! i started=0
   # Started once the music is open: by then SDL has taken over the quit
   # signal. The emulator opens and maps the game's files as its own.
@@ -198,12 +202,15 @@ game_starts_and_quits() {
   wait "$pid"
   local status=$?
   [ $started -eq 1 ] || { echo "  the game did not start:"; sed 's/^/    /' "$work/game.err"; return 1; }
-  grep -q "$port/libs.aarch64/libSDL-1.2.so.0" <<<"$maps" || { echo "  the port's sdl12-compat was not loaded"; return 1; }
+  grep -q "$port/libs.$arch/libSDL-1.2.so.0" <<<"$maps" || { echo "  the port's sdl12-compat was not loaded"; return 1; }
   grep -q "libSDL2-2.0.so.0" <<<"$maps" || { echo "  SDL2 was not loaded"; return 1; }
   [ $status -eq 0 ] || { echo "  status $status:"; sed 's/^/    /' "$work/game.err"; return 1; }
   [ ! -s "$work/game.err" ] || { echo "  it wrote:"; sed 's/^/    /' "$work/game.err"; return 1; }
 }
-check "quovix.aarch64 starts from the folder on sdl12-compat and ends with 0 on a quit request" game_starts_and_quits
+for arch in aarch64 armhf; do
+  check "quovix.$arch starts from the folder on sdl12-compat and ends with 0 on a quit request" \
+    game_starts_and_quits "$arch"
+done
 
 # The keys as the mapper sends them (Space for Start, Escape for B and L,
 # Up and Page Down for the stick and X): "1 player", "Basic", a pause, back
@@ -224,7 +231,7 @@ deadline 60000
 ROAD
 scripted_road() {
   cp "$scripted" "$port/quovix_scripted.aarch64"
-  (run_on_device ./quovix_scripted.aarch64 QUOVIX_SEAM_SCRIPT="$work/road" QUOVIX_SEAM_DETAILS=1) \
+  (run_on_device aarch64 ./quovix_scripted.aarch64 QUOVIX_SEAM_SCRIPT="$work/road" QUOVIX_SEAM_DETAILS=1) \
     >/dev/null 2>"$work/road.err"
   local status=$?
   rm "$port/quovix_scripted.aarch64"
