@@ -199,6 +199,11 @@ game_starts_and_quits() { # ARCH
   local maps
   maps=$(cat "/proc/$pid/maps" 2>/dev/null)
   kill -TERM "$pid" 2>/dev/null
+  for i in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null && echo "  the game did not end on the quit request"
   wait "$pid"
   local status=$?
   [ $started -eq 1 ] || { echo "  the game did not start:"; sed 's/^/    /' "$work/game.err"; return 1; }
