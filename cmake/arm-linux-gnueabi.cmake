@@ -1,70 +1,14 @@
-# Cross-building Quovix for 32-bit ARM Linux.
+# Cross-building Quovix for 32-bit ARM Linux, soft float (Debian's armel:
+# ARMv5TE, the handheld's kind of processor).
 #
-#   cmake -S . -B build-arm/handheld -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+#   cmake -S . -B build-armel/handheld -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
 #         -DQUOVIX_HANDHELD=ON
 #
-# By default: Debian's arm-linux-gnueabi cross compiler and the armel
-# sysroot that scripts/cross_build.sh fills in build-arm/sysroot. For another
-# toolchain (an older handheld's own), set on the first configure:
-#   QUOVIX_ARM_TOOLCHAIN_PREFIX  what the compiler names begin with, a full
-#                                path if not on PATH, e.g.
-#                                /opt/handheld/bin/arm-linux-  (then gcc, g++)
-#   QUOVIX_ARM_SYSROOT           the root holding the target's usr/include,
-#                                usr/lib and the SDL libraries
-#   QUOVIX_ARM_FLAGS             code-generation flags for every unit, e.g.
-#                                "-march=armv4t -mtune=arm920t"
-#   QUOVIX_ARM_EMULATOR          the program that runs target programs here,
-#                                for the tests (default: qemu-arm, found on
-#                                PATH, run through cmake/qemu-arm-run.sh)
-# The library layout under the sysroot may be Debian's multiarch
-# (usr/lib/arm-linux-gnueabi) or the plain usr/lib of most other toolchains;
-# SDL is found through the sysroot's pkg-config files.
-
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR arm)
-
-set(QUOVIX_ARM_TOOLCHAIN_PREFIX "arm-linux-gnueabi-" CACHE STRING
-    "What the cross compiler's program names begin with")
-set(QUOVIX_ARM_SYSROOT "${CMAKE_CURRENT_LIST_DIR}/../build-arm/sysroot" CACHE PATH
-    "The target's root: headers and libraries")
-set(QUOVIX_ARM_FLAGS "" CACHE STRING "Code-generation flags for the target")
-set(QUOVIX_ARM_EMULATOR "" CACHE FILEPATH "Runs target programs on this machine")
-get_filename_component(QUOVIX_ARM_SYSROOT "${QUOVIX_ARM_SYSROOT}" ABSOLUTE)
-
-# try_compile projects see only the variables named here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
-     QUOVIX_ARM_TOOLCHAIN_PREFIX QUOVIX_ARM_SYSROOT QUOVIX_ARM_FLAGS QUOVIX_ARM_EMULATOR)
-
-set(CMAKE_C_COMPILER "${QUOVIX_ARM_TOOLCHAIN_PREFIX}gcc")
-set(CMAKE_CXX_COMPILER "${QUOVIX_ARM_TOOLCHAIN_PREFIX}g++")
-set(CMAKE_SYSROOT "${QUOVIX_ARM_SYSROOT}")
-# 64-bit file offsets: a 32-bit program that lists a directory on a 64-bit
-# kernel (as under qemu-user) otherwise gets nothing from readdir whenever
-# the filesystem hands out 64-bit directory positions.
-set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 ${QUOVIX_ARM_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 ${QUOVIX_ARM_FLAGS}")
-
-set(CMAKE_FIND_ROOT_PATH "${QUOVIX_ARM_SYSROOT}")
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The host's pkg-config, reading only the target's .pc files and prefixing
-# the paths they give with the sysroot.
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "${QUOVIX_ARM_SYSROOT}")
-set(ENV{PKG_CONFIG_LIBDIR}
-    "${QUOVIX_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi/pkgconfig:${QUOVIX_ARM_SYSROOT}/usr/lib/pkgconfig:${QUOVIX_ARM_SYSROOT}/usr/share/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-
-# The tests (and GoogleTest's discovery of them) run under user-mode
-# emulation, with the sysroot's libraries.
-if(QUOVIX_ARM_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${QUOVIX_ARM_EMULATOR}")
-else()
-  find_program(QUOVIX_QEMU_ARM NAMES qemu-arm qemu-arm-static)
-  if(QUOVIX_QEMU_ARM)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_CURRENT_LIST_DIR}/qemu-arm-run.sh;--qemu;${QUOVIX_QEMU_ARM};--sysroot;${QUOVIX_ARM_SYSROOT}")
-  endif()
-endif()
+# The variables that point it at another toolchain are described in
+# cmake/cross-linux.cmake, which this file shares with the other targets.
+set(QUOVIX_CROSS_ARCH armel)
+set(QUOVIX_CROSS_TRIPLET arm-linux-gnueabi)
+set(QUOVIX_CROSS_PROCESSOR arm)
+set(QUOVIX_CROSS_QEMU qemu-arm)
+set(QUOVIX_CROSS_CPU arm926) # an ARMv5TE, like Debian's armel baseline
+include("${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake")

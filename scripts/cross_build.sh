@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Builds Quovix for 32-bit ARM Linux (Debian's armel: ARMv5TE, soft float,
-# EABI) on a Debian machine, from nothing:
+# Builds Quovix for ARM Linux on a Debian machine, from nothing:
+#   scripts/cross_build.sh [ARCH [BUILD...]]
+# ARCH is one of
+#   armel    32-bit ARM, soft float (ARMv5TE): the handheld's kind (default)
+#   armhf    32-bit ARM, hard float (ARMv7): today's 32-bit handheld firmwares
+#   aarch64  64-bit ARM: most of today's handhelds
+# and everything goes to build-ARCH/:
 #   1. installs the cross compiler and qemu-user, if missing (sudo when not
 #      root), after checking that the install removes no package;
-#   2. fills an armel sysroot, build-arm/sysroot, with Debian's armel SDL 1.2,
-#      SDL_image, SDL_mixer, SDL_ttf and GoogleTest packages and everything
+#   2. fills a sysroot, build-ARCH/sysroot, with Debian's SDL 1.2, SDL_image,
+#      SDL_mixer, SDL_ttf and GoogleTest packages for ARCH and everything
 #      they need. The packages are fetched with a private apt state under
-#      build-arm/apt and unpacked with dpkg -x: the machine's own package
-#      set, its dpkg architectures and its apt lists are left as they were;
-#   3. configures and builds build-arm/handheld (the game, QUOVIX_HANDHELD=ON)
-#      and build-arm/tests (the test suite, run by scripts/test_arm.sh).
+#      build-ARCH/apt and unpacked with dpkg -x: the machine's own package
+#      set, its dpkg architectures and its apt lists are left as they were.
+#      For armhf and aarch64, the libraries a port folder ships are fetched
+#      the same way into build-ARCH/port-libs (see scripts/make_port.sh);
+#   3. configures and builds the BUILDs named (default: all of ARCH's):
+#      handheld  the game with QUOVIX_HANDHELD=ON (armel)
+#      port      the desktop game for a port folder (armhf, aarch64): the
+#                stand-in reads the keys a gamepad-to-keyboard mapper sends,
+#                the gamepad itself is left unopened (QUOVIX_IGNORE_JOYSTICK)
+#                and the C++ runtime is linked in
+#      tests     the test suite, run by scripts/test_arm.sh ARCH
 # Each step is skipped when already done; run again after any change.
-# Logs go to build-arm/logs/ and are shown only when a step fails.
+# Logs go to build-ARCH/logs/ and are shown only when a step fails.
 #
-# Environment: QUOVIX_ARM_CMAKE_ARGS, extra arguments for both configures.
+# Environment: QUOVIX_ARM_CMAKE_ARGS, extra arguments for every configure;
+# QUOVIX_ARM_JOBS, parallel compile jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-out=$root/build-arm
+arch=${1:-armel}
+[ $# -gt 0 ] && shift
+
+# ARCH: Debian architecture, triplet, toolchain file, default builds.
+case $arch in
+  armel)   deb_arch=armel; triplet=arm-linux-gnueabi;   default_builds=(handheld tests) ;;
+  armhf)   deb_arch=armhf; triplet=arm-linux-gnueabihf; default_builds=(port tests) ;;
+  aarch64) deb_arch=arm64; triplet=aarch64-linux-gnu;   default_builds=(port tests) ;;
+  *) echo "usage: $0 [armel|armhf|aarch64] [handheld|port|tests]..." >&2; exit 2 ;;
+esac
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=("${default_builds[@]}")
+toolchain=$root/cmake/$triplet.cmake
+
+out=$root/build-$arch
 apt_dir=$out/apt
 sysroot=$out/sysroot
 logs=$out/logs
@@ -37,7 +64,7 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 # 1. Host tools.
-host_packages=(g++-arm-linux-gnueabi qemu-user cmake make pkg-config)
+host_packages=("g++-$triplet" qemu-user cmake make pkg-config)
 missing=()
 for p in "${host_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -51,20 +78,20 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   step host-install env DEBIAN_FRONTEND=noninteractive \
-    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
-# 2. The armel sysroot. The private apt state reads the machine's own
-# package sources, but keeps its lists, its (empty) installed set and its
-# downloads under build-arm/apt, for armel alone.
+# 2. The sysroot. The private apt state reads the machine's own package
+# sources, but keeps its lists, its (empty) installed set and its downloads
+# under build-ARCH/apt, for ARCH alone.
 target_packages=(libc6-dev libstdc++-12-dev
                  libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
                  libgtest-dev)
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/cache"
 [ -f "$apt_dir/status" ] || : >"$apt_dir/status"
-cat >"$apt_dir/apt.conf" <<EOF
-APT::Architecture "armel";
-APT::Architectures { "armel"; };
+cat >"$apt_dir/apt.conf" <<CONF
+APT::Architecture "$deb_arch";
+APT::Architectures { "$deb_arch"; };
 APT::Install-Recommends "false";
 APT::Sandbox::User "root";
 Dir::State "$apt_dir";
@@ -72,40 +99,68 @@ Dir::State::Lists "$apt_dir/lists";
 Dir::State::status "$apt_dir/status";
 Dir::Cache "$apt_dir/cache";
 Dir::Cache::archives "$apt_dir/archives";
-EOF
+CONF
 [ "$(id -u)" -eq 0 ] || sed -i '/Sandbox/d' "$apt_dir/apt.conf"
-arm_apt() { APT_CONFIG=$apt_dir/apt.conf apt-get -q "$@"; }
+target_apt() { APT_CONFIG=$apt_dir/apt.conf apt-get -q "$@"; }
+
+# Links that point at absolute paths would lead out of a root made with
+# dpkg -x: make them relative to where they stand.
+relink() { # relink ROOT
+  local link target
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    case $target in
+      /*) ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$1$target")" "$link" ;;
+    esac
+  done < <(find "$1" -type l -print0)
+}
+unpack() { # unpack ROOT DEB...: unpacks each package, keeping its file list
+  local into=$1 deb
+  shift
+  mkdir -p "$into/.packages"
+  for deb in "$@"; do
+    dpkg-deb -x "$deb" "$into"
+    dpkg-deb -c "$deb" | awk '{print $NF}' >"$into/.packages/$(dpkg-deb -f "$deb" Package).list"
+  done
+}
 
 wanted="${target_packages[*]}"
 if [ ! -f "$sysroot/.complete" ] || [ "$(cat "$sysroot/.complete")" != "$wanted" ]; then
-  step arm-update arm_apt update
-  step arm-download arm_apt install -y --download-only "${target_packages[@]}"
+  step target-update target_apt update
+  step target-download target_apt install -y --download-only "${target_packages[@]}"
   rm -rf "$sysroot"
   mkdir -p "$sysroot"
-  unpack() {
-    local deb
-    for deb in "$apt_dir"/archives/*.deb; do
-      dpkg-deb -x "$deb" "$sysroot"
-    done
-  }
-  step arm-unpack unpack
-  # Links that point at absolute paths would lead out of the sysroot: make
-  # them relative to where they stand.
-  relink() {
-    local link target
-    while IFS= read -r -d '' link; do
-      target=$(readlink "$link")
-      case $target in
-        /*) ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link" ;;
-      esac
-    done < <(find "$sysroot" -type l -print0)
-  }
-  step arm-relink relink
+  step target-unpack unpack "$sysroot" "$apt_dir"/archives/*.deb
+  step target-relink relink "$sysroot"
   echo "$wanted" >"$sysroot/.complete"
 fi
 
-# 3. The two builds.
-toolchain=$root/cmake/arm-linux-gnueabi.cmake
+# The port folder's libraries: SDL 1.2 on SDL2 (sdl12-compat, which the
+# devices' SDL2 carries) in place of the classic library the sysroot builds
+# against (the two packages exclude each other), and the rest of the SDL 1.2
+# family with what it needs, each with its package's file list and
+# copyright. scripts/make_port.sh picks from here what a device lacks.
+port_packages=(libsdl1.2-compat libsdl1.2-compat-shim libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0)
+port_libs=$out/port-libs
+if [ "$arch" != armel ] && { [ ! -f "$port_libs/.complete" ] || [ "$(cat "$port_libs/.complete")" != "${port_packages[*]}" ]; }; then
+  port_apt=$out/port-apt
+  rm -rf "$port_apt" "$port_libs"
+  mkdir -p "$port_apt/archives/partial" "$port_apt/cache"
+  : >"$port_apt/status"
+  sed -e "s|Dir::State::status .*|Dir::State::status \"$port_apt/status\";|" \
+      -e "s|Dir::Cache .*|Dir::Cache \"$port_apt/cache\";|" \
+      -e "s|Dir::Cache::archives .*|Dir::Cache::archives \"$port_apt/archives\";|" \
+      "$apt_dir/apt.conf" >"$port_apt/apt.conf"
+  [ -d "$apt_dir/lists" ] && [ -n "$(ls "$apt_dir/lists")" ] || step target-update target_apt update
+  step port-download env APT_CONFIG="$port_apt/apt.conf" apt-get -q install -y --download-only \
+    "${port_packages[@]}"
+  mkdir -p "$port_libs"
+  step port-unpack unpack "$port_libs" "$port_apt"/archives/*.deb
+  step port-relink relink "$port_libs"
+  echo "${port_packages[*]}" >"$port_libs/.complete"
+fi
+
+# 3. The builds.
 configure_and_build() { # NAME CMAKE_ARGS...
   local name=$1
   shift
@@ -113,9 +168,21 @@ configure_and_build() { # NAME CMAKE_ARGS...
   step "configure-$name" cmake -S "$root" -B "$out/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQUOVIX_ARM_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
     ${QUOVIX_ARM_CMAKE_ARGS:-}
-  step "build-$name" cmake --build "$out/$name" -j "$(nproc)"
+  step "build-$name" cmake --build "$out/$name" -j "${QUOVIX_ARM_JOBS:-$(nproc)}"
 }
-configure_and_build handheld -DQUOVIX_HANDHELD=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF
-configure_and_build tests -DQUOVIX_BENCHMARKS=OFF
-
-"${QUOVIX_ARM_TOOLCHAIN_PREFIX:-arm-linux-gnueabi-}readelf" -h "$out/handheld/quovix" | sed -n "s/^ *Machine: *\(.*\)/cross_build: build-arm\/handheld\/quovix is for \1/p"
+for build in "${builds[@]}"; do
+  case $build in
+    handheld)
+      configure_and_build handheld -DQUOVIX_HANDHELD=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF ;;
+    port)
+      configure_and_build port -DQUOVIX_IGNORE_JOYSTICK=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF \
+        "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" ;;
+    tests)
+      configure_and_build tests -DQUOVIX_BENCHMARKS=OFF ;;
+    *) echo "cross_build: no build called $build" >&2; exit 2 ;;
+  esac
+  if [ -x "$out/$build/quovix" ]; then
+    "${QUOVIX_ARM_TOOLCHAIN_PREFIX:-$triplet-}readelf" -h "$out/$build/quovix" |
+      sed -n "s|^ *Machine: *\(.*\)|cross_build: build-$arch/$build/quovix is for \1|p"
+  fi
+done

@@ -32,6 +32,12 @@ static void set_window_icon()
     SDL_FreeSurface(icon);
 }
 
+#ifdef QUOVIX_IGNORE_JOYSTICK
+constexpr int IGNORE_JOYSTICK = 1;
+#else
+constexpr int IGNORE_JOYSTICK = 0;
+#endif
+
 void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
@@ -47,7 +53,10 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     if (game->screen == nullptr)
         fatal_error(SDL_GetError(), "Couldn't set the video mode");
 
-    if (SDL_NumJoysticks() > 0) {
+    // A port whose device turns the gamepad into key presses leaves it
+    // unopened: SDL 1.2 sends no events from an unopened joystick, so each
+    // press is read once, as its key.
+    if (!IGNORE_JOYSTICK && SDL_NumJoysticks() > 0) {
         game->joystick = SDL_JoystickOpen(0);
         if (game->joystick == nullptr)
             fprintf(stderr, "Couldn't open joystick 0: %s\n", SDL_GetError());

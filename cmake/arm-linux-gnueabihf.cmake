@@ -1,0 +1,13 @@
+# Cross-building Quovix for 32-bit ARM Linux, hard float (Debian's armhf:
+# ARMv7 with VFP), as run by the 32-bit firmwares of today's ARM handhelds.
+#
+#   cmake -S . -B build-armhf/desktop -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+#
+# The variables that point it at another toolchain are described in
+# cmake/cross-linux.cmake, which this file shares with the other targets.
+set(QUOVIX_CROSS_ARCH armhf)
+set(QUOVIX_CROSS_TRIPLET arm-linux-gnueabihf)
+set(QUOVIX_CROSS_PROCESSOR arm)
+set(QUOVIX_CROSS_QEMU qemu-arm)
+set(QUOVIX_CROSS_CPU cortex-a7)
+include("${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake")
