@@ -70,13 +70,16 @@ std::map<std::string, std::string> read_key_map(const std::string &text)
     return sends;
 }
 
-// The handheld buttons of the README's controls table: "Name (N)" in the
-// first column.
+// The handheld buttons of the README's controls table (the first table under
+// "## Controls", whose first column is "Handheld button"): "Name (N)" in
+// that column.
 std::set<int> controls_table_buttons(const std::string &readme)
 {
     std::set<int> buttons;
-    size_t start = readme.find("## Controls");
-    size_t end = readme.find("\n## ", start + 1);
+    size_t start = readme.find("\n| Handheld button |", readme.find("## Controls"));
+    if (start == std::string::npos)
+        return buttons;
+    size_t end = readme.find("\n\n", start);
     std::string section = readme.substr(start, end - start);
     const std::regex row(R"(\n\|[^|\n]*\((\d+)\)\s*\|)");
     for (std::sregex_iterator it(section.begin(), section.end(), row), stop; it != stop; ++it)
