@@ -14,6 +14,10 @@
 
 #include "fixture.h"
 
+// The port's games are desktop builds: a handheld build has no stand-in to
+// read the mapper's keys, so there is nothing to check against.
+#ifndef QUOVIX_HANDHELD
+
 namespace {
 
 // The device's pad, by the mapper's names, as the handheld's buttons.
@@ -132,3 +136,5 @@ TEST_F(SeamTest, PortKeyMapSendsTheKeysOfTheHandheldButtons)
     for (int button : wanted)
         EXPECT_EQ(reached.count(button), 1u) << "no pad button sends handheld button " << button;
 }
+
+#endif
