@@ -500,15 +500,15 @@ long ProgramRun::loads_of(const std::string &file) const
     return it == loads.end() ? 0 : it->second;
 }
 
-namespace {
-
-std::string read_whole(const std::string &path)
+std::string read_whole_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
 }
+
+namespace {
 
 // "NAME=N NAME=N ..." after the line's prefix.
 void read_counts(const std::string &line, size_t from, std::map<std::string, long> *into)
@@ -613,8 +613,8 @@ ProgramRun run_scripted(const std::string &dir, const std::string &script, unsig
         run.signal = WTERMSIG(wait_status);
         run.timed_out = run.signal == SIGALRM;
     }
-    run.out = read_whole(out_path);
-    run.err = read_whole(err_path);
+    run.out = read_whole_file(out_path);
+    run.err = read_whole_file(err_path);
     split_report(&run);
     return run;
 }

@@ -224,6 +224,9 @@ Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &lef
 // looked up on the PATH), `extra_env` ("NAME=VALUE") adds to the inherited
 // environment. The child is killed by SIGALRM once `guard_s` seconds of wall
 // clock have passed, so that no run can hang a test.
+// A file's whole contents, bytes as they are; empty when it can't be read.
+std::string read_whole_file(const std::string &path);
+
 struct ProgramRun {
     bool started = false;   // the child could be made at all
     int status = -1;        // its exit status; -1 when a signal ended it

@@ -338,10 +338,7 @@ TEST(LongSessionMemcheck, NoInvalidAccessAndNoDefiniteLeak)
                                    "--errors-for-leak-kinds=definite", "--num-callers=30",
                                    std::string("--suppressions=") + source + "/tests/valgrind.supp",
                                    "--log-file=" + log});
-    std::ifstream in(log);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string report = text.str();
+    const std::string report = read_whole_file(log);
     ASSERT_FALSE(report.empty()) << "valgrind wrote no log";
     EXPECT_NE(run.status, 99) << "memcheck found errors:\n" << report;
     EXPECT_TRUE(std::regex_search(report, std::regex("ERROR SUMMARY: 0 errors")));

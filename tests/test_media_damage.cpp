@@ -215,14 +215,6 @@ bool is_picture(Kind kind)
     return kind == Kind::Picture || kind == Kind::Bmp;
 }
 
-std::string real_bytes(const std::string &name)
-{
-    std::ifstream in("./medias/" + name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 void put_le(std::string *out, unsigned value, int bytes)
 {
     for (int i = 0; i < bytes; i++)
@@ -260,7 +252,7 @@ std::string oversized_bmp()
 // What the damaged file holds ("" leaves it out).
 std::string damaged_bytes(const MediaFile &file, Damage damage)
 {
-    std::string real = real_bytes(file.name);
+    std::string real = read_whole_file(std::string("./medias/") + file.name);
     switch (damage) {
     case Damage::Missing:
         return "";
@@ -268,7 +260,7 @@ std::string damaged_bytes(const MediaFile &file, Damage damage)
         return real.substr(0, real.size() / 2);
     case Damage::Foreign:
         if (kind_of(file) == Kind::Bmp)
-            return real_bytes("skin_1.jpg");
+            return read_whole_file("./medias/skin_1.jpg");
         return "This is a text file, not a media file.\n";
     case Damage::Oversized:
         // The image library reads a BMP under any name; the BMP loader reads

@@ -73,14 +73,6 @@ SDL_Surface *row_coded_picture(int w, int h)
     return picture;
 }
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class MenuTest : public SeamTest {
 protected:
     void SetUp() override
@@ -530,7 +522,7 @@ TEST(MenuProgram, WithoutTheFontTheProgramEndsInOrderWithStatusOne)
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status);
-        std::string err = read_file(err_file);
+        std::string err = read_whole_file(err_file);
         EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
     }
 }

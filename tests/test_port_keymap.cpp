@@ -48,10 +48,7 @@ constexpr KeyName key_names[] = {
 std::string source_file(const std::string &relative)
 {
     const char *dir = getenv("QUOVIX_SOURCE_DIR");
-    std::ifstream in(std::string(dir != nullptr ? dir : ".") + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_whole_file(std::string(dir != nullptr ? dir : ".") + "/" + relative);
 }
 
 // "pad button = key" lines, without comments and blank lines.

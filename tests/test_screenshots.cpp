@@ -48,14 +48,6 @@ Frame read_shot(const std::string &file)
     return frame;
 }
 
-std::string read_bytes(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 // A run of the tool into a directory of its own.
 struct ToolRun {
     std::string dir;
@@ -82,7 +74,7 @@ ToolRun make_shots()
                                 run.dir + "' >'" + log + "' 2>&1";
     int status = system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.log = read_bytes(log);
+    run.log = read_whole_file(log);
     return run;
 }
 
@@ -326,8 +318,8 @@ TEST_F(ScreenshotTest, TwoRunsWriteTheSameBytes)
     for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
             SCOPED_TRACE(shot_file(first, c.name, enlarged));
-            std::string a = read_bytes(shot_file(first, c.name, enlarged));
-            std::string b = read_bytes(shot_file(second, c.name, enlarged));
+            std::string a = read_whole_file(shot_file(first, c.name, enlarged));
+            std::string b = read_whole_file(shot_file(second, c.name, enlarged));
             EXPECT_GT(a.size(), 0u);
             EXPECT_EQ(a.size(), b.size());
             EXPECT_TRUE(a == b) << "the two runs wrote different bytes";
