@@ -60,26 +60,8 @@ step() { # step NAME COMMAND...: runs the command with its output in a log
   fi
 }
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-
-# 1. Host tools.
-host_packages=("g++-$triplet" qemu-user cmake make pkg-config)
-missing=()
-for p in "${host_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  step host-update "${as_root[@]}" apt-get update
-  plan=$(apt-get install -s --no-install-recommends "${missing[@]}")
-  if grep -q '^Remv' <<<"$plan"; then
-    echo "cross_build: installing ${missing[*]} would remove packages; refusing:" >&2
-    grep '^Remv' <<<"$plan" >&2
-    exit 1
-  fi
-  step host-install env DEBIAN_FRONTEND=noninteractive \
-    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
-fi
+# 1. Host tools, refused when their install would remove a package.
+step host-tools scripts/install_missing.sh --no-removals "g++-$triplet" qemu-user cmake make pkg-config
 
 # 2. The sysroot. The private apt state reads the machine's own package
 # sources, but keeps its lists, its (empty) installed set and its downloads

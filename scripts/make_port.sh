@@ -30,17 +30,7 @@ if [ ! -f "$screenshot" ]; then
 fi
 
 # Host tools for packing and for checking the pack (scripts/test_port.sh).
-missing=()
-for p in zip unzip python3 binutils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y \
-    --no-install-recommends "${missing[@]}"
-fi
+scripts/install_missing.sh zip unzip python3 binutils
 
 archs=(aarch64 armhf)
 declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
