@@ -356,15 +356,7 @@ SDL_Surface *media_picture(const char *file)
 Rgb picture_rgb(SDL_Surface *picture, int x, int y)
 {
     SDL_LockSurface(picture);
-    const Uint8 *p = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch +
-                     x * picture->format->BytesPerPixel;
-    Uint32 value = 0;
-    switch (picture->format->BytesPerPixel) {
-    case 1: value = *p; break;
-    case 2: value = *reinterpret_cast<const Uint16 *>(p); break;
-    case 3: value = static_cast<Uint32>(p[0] | p[1] << 8 | p[2] << 16); break;
-    default: value = *reinterpret_cast<const Uint32 *>(p); break;
-    }
+    const Uint32 value = pixel_at(picture, x, y);
     SDL_UnlockSurface(picture);
     Uint8 r, g, b;
     SDL_GetRGB(value, picture->format, &r, &g, &b);
