@@ -122,59 +122,59 @@ void PrintTo(const ChooserCase &c, std::ostream *out)
 }
 
 const ChooserCase chooser_cases[] = {
-    {"StartAcceptsBasic", {{{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
-    {"XAccepts", {{{BUTTON, 14}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
-    {"KeyXAccepts", {{{KEY, 14}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
+    {"StartAcceptsBasic", {{{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
+    {"XAccepts", {{{BUTTON, BUTTON_X}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
+    {"KeyXAccepts", {{{KEY, KEY_X}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
     {"KeyStartAccepts", {{{KEY, START_KEY}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 1},
-    {"DownThenStartIsExtended", {{{BUTTON, 4}}, {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS,
+    {"DownThenStartIsExtended", {{{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS,
      SKIN_EXTENDED, 2},
-    {"KeysMoveTheCursor", {{{KEY, 4}}, {{KEY, 4}}, {{KEY, 4}}, {{KEY, 0}}, {{KEY, 4}},
+    {"KeysMoveTheCursor", {{{KEY, KEY_DOWN}}, {{KEY, KEY_DOWN}}, {{KEY, KEY_DOWN}}, {{KEY, KEY_UP}}, {{KEY, KEY_DOWN}},
       {{KEY, START_KEY}}}, 1, MODE_TWO_PLAYERS, SKIN_PINK, 6},
-    {"FourDownsInOneBatchAreFuture", {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}},
-      {{BUTTON, 14}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 2},
-    {"UpOnBasicIsRandom", {{{BUTTON, 0}}, {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS, ANY_REAL_SKIN, 2},
-    {"UpOnRandomIsFuture", {{{BUTTON, 0}}, {{BUTTON, 0}}, {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS,
+    {"FourDownsInOneBatchAreFuture", {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}},
+      {{BUTTON, BUTTON_X}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 2},
+    {"UpOnBasicIsRandom", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, ANY_REAL_SKIN, 2},
+    {"UpOnRandomIsFuture", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS,
      SKIN_FUTURE, 3},
-    {"TwoUpsFromBasicInOneBatchLandOnRandom", {{{BUTTON, 0}, {KEY, 0}}, {{BUTTON, 0}},
-      {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 3},
+    {"TwoUpsFromBasicInOneBatchLandOnRandom", {{{BUTTON, BUTTON_UP}, {KEY, KEY_UP}}, {{BUTTON, BUTTON_UP}},
+      {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 3},
     {"DownOnRandomIsBasic",
-     {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 4}},
-      {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
+     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}},
+      {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
     {"TwoDownsOnRandomInOneBatchLandOnBasic",
-     {{{BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 4}},
-      {{BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 8}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
-    {"AcceptThenMoveTakesTheSkinUnderTheCursorAfterTheBatch", {{{BUTTON, 8}, {BUTTON, 4}}}, 1,
+     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}},
+      {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
+    {"AcceptThenMoveTakesTheSkinUnderTheCursorAfterTheBatch", {{{BUTTON, BUTTON_START}, {BUTTON, BUTTON_DOWN}}}, 1,
      MODE_TWO_PLAYERS, SKIN_EXTENDED, 1},
-    {"MoveAcceptMoveInOneBatch", {{{BUTTON, 4}, {KEY, 14}, {KEY, 4}}}, 1, MODE_TWO_PLAYERS,
+    {"MoveAcceptMoveInOneBatch", {{{BUTTON, BUTTON_DOWN}, {KEY, KEY_X}, {KEY, KEY_DOWN}}}, 1, MODE_TWO_PLAYERS,
      SKIN_KITSCH, 1},
-    {"AcceptThenUpIsWrappedToRandom", {{{BUTTON, 8}, {BUTTON, 0}}}, 1, MODE_TWO_PLAYERS,
+    {"AcceptThenUpIsWrappedToRandom", {{{BUTTON, BUTTON_START}, {BUTTON, BUTTON_UP}}}, 1, MODE_TWO_PLAYERS,
      ANY_REAL_SKIN, 1},
-    {"BBacksOutToTheMenu", {{{BUTTON, 13}}}, 0, MODE_MENU, SKIN_BASIC, 1},
-    {"KeyBBacksOutToTheMenu", {{{BUTTON, 4}}, {{KEY, B_KEY}}}, 0, MODE_MENU, SKIN_EXTENDED, 2},
-    {"BackingOutOnRandomStillLeavesARealSkin", {{{BUTTON, 0}}, {{BUTTON, 13}}}, 0, MODE_MENU,
+    {"BBacksOutToTheMenu", {{{BUTTON, BUTTON_B}}}, 0, MODE_MENU, SKIN_BASIC, 1},
+    {"KeyBBacksOutToTheMenu", {{{BUTTON, BUTTON_DOWN}}, {{KEY, B_KEY}}}, 0, MODE_MENU, SKIN_EXTENDED, 2},
+    {"BackingOutOnRandomStillLeavesARealSkin", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_B}}}, 0, MODE_MENU,
      ANY_REAL_SKIN, 2},
-    {"AcceptAfterBackOutInOneBatchAccepts", {{{BUTTON, 13}, {BUTTON, 8}}}, 1, MODE_TWO_PLAYERS,
+    {"AcceptAfterBackOutInOneBatchAccepts", {{{BUTTON, BUTTON_B}, {BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS,
      SKIN_BASIC, 1},
     {"BackOutAfterAcceptInOneBatchBacksOut", {{{KEY, START_KEY}, {KEY, B_KEY}}}, 0, MODE_MENU, SKIN_BASIC,
      1},
     {"ReleasesAndOtherEventsDoNothing",
-     {{{BUTTON_UP_EVENT, 4}, {KEY_UP_EVENT, 4}, {BUTTON_UP_EVENT, 8}, {KEY_UP_EVENT, START_KEY},
-       {BUTTON_UP_EVENT, 13}, {OTHER, 0}},
-      {{BUTTON, 4}}, {{BUTTON, 8}}},
+     {{{BUTTON_UP_EVENT, BUTTON_DOWN}, {KEY_UP_EVENT, KEY_DOWN}, {BUTTON_UP_EVENT, BUTTON_START}, {KEY_UP_EVENT, START_KEY},
+       {BUTTON_UP_EVENT, BUTTON_B}, {OTHER, 0}},
+      {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}},
      1, MODE_TWO_PLAYERS, SKIN_EXTENDED, 3},
     {"UnmatchedPressesBeepButDoNothing",
-     {{{BUTTON, 15}, {KEY, 15}, {BUTTON, 10}, {KEY, 10}, {BUTTON, 18}, {KEY, 97}},
-      {{BUTTON, 8}}},
+     {{{BUTTON, BUTTON_Y}, {KEY, KEY_Y}, {BUTTON, BUTTON_L}, {KEY, KEY_L}, {BUTTON, 18}, {KEY, 97}},
+      {{BUTTON, BUTTON_START}}},
      1, MODE_TWO_PLAYERS, SKIN_BASIC, 2},
-    {"QuitRequestAlone", {{{QUIT_REQUEST, 0}}, {{BUTTON, 4}, {BUTTON, 8}}}, 0, MODE_QUIT,
+    {"QuitRequestAlone", {{{QUIT_REQUEST, 0}}, {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_START}}}, 0, MODE_QUIT,
      SKIN_BASIC, 1},
-    {"QuitThenAcceptStillQuits", {{{QUIT_REQUEST, 0}, {BUTTON, 8}}, {{BUTTON, 4}, {BUTTON, 8}}},
+    {"QuitThenAcceptStillQuits", {{{QUIT_REQUEST, 0}, {BUTTON, BUTTON_START}}, {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_START}}},
      0, MODE_QUIT, SKIN_BASIC, 1},
-    {"AcceptThenQuitQuits", {{{BUTTON, 4}, {KEY, 14}, {QUIT_REQUEST, 0}},
-      {{BUTTON, 4}, {BUTTON, 8}}}, 0, MODE_QUIT, SKIN_EXTENDED, 1},
+    {"AcceptThenQuitQuits", {{{BUTTON, BUTTON_DOWN}, {KEY, KEY_X}, {QUIT_REQUEST, 0}},
+      {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_START}}}, 0, MODE_QUIT, SKIN_EXTENDED, 1},
     {"MovesAfterQuitChangeNothing",
-     {{{QUIT_REQUEST, 0}, {BUTTON, 4}, {KEY, 4}, {BUTTON, 13}, {KEY, START_KEY}},
-      {{BUTTON, 4}, {BUTTON, 8}}},
+     {{{QUIT_REQUEST, 0}, {BUTTON, BUTTON_DOWN}, {KEY, KEY_DOWN}, {BUTTON, BUTTON_B}, {KEY, START_KEY}},
+      {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_START}}},
      0, MODE_QUIT, SKIN_BASIC, 1},
 };
 
@@ -261,12 +261,12 @@ TEST_F(ChooserTest, AfterAMatchTheCursorIsBackOnBasicAndTheModeKept)
         fresh_seam();
         seam.now_ms = START_MS;
         game.mode = mode;
-        push_batches({{{BUTTON, 4}, {BUTTON, 4}}, {{BUTTON, 8}}}, FIRST_BATCH_MS);
+        push_batches({{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         ASSERT_EQ(select_skin(&game), 1);
         ASSERT_EQ(game.skin, SKIN_KITSCH);
         fresh_seam();
         seam.now_ms = START_MS;
-        push_batches({{{BUTTON, 14}}}, FIRST_BATCH_MS);
+        push_batches({{{BUTTON, BUTTON_X}}}, FIRST_BATCH_MS);
         EXPECT_EQ(select_skin(&game), 1);
         EXPECT_EQ(game.skin, SKIN_BASIC);
         EXPECT_EQ(game.mode, mode);
@@ -516,7 +516,7 @@ TEST_F(ChooserTest, UnreadableFontQuitsWithStatusOneBeforeLoadingAnything)
 {
     Game &game = started_game().game;
     ScratchMedia media(Changes{{"digifaw.ttf", ""}});
-    push_batches({{{BUTTON, 8}}}, FIRST_BATCH_MS);
+    push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
     long fonts = seam_fonts_alive();
 
     media.enter();

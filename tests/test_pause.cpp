@@ -71,23 +71,23 @@ void PrintTo(const AnswerCase &c, std::ostream *out)
 constexpr int MATCH_MODE = -100;
 
 const AnswerCase answer_cases[] = {
-    {"StartResumes", {{{BUTTON, 8}}, {{BUTTON, 10}}}, 1, MATCH_MODE, 1},
-    {"KeyStartResumes", {{{KEY, START_KEY}}, {{BUTTON, 10}}}, 1, MATCH_MODE, 1},
-    {"LGoesToTheMenu", {{{BUTTON, 10}}, {{BUTTON, 8}}}, -1, MODE_MENU, 1},
-    {"KeyLGoesToTheMenu", {{{KEY, 10}}, {{BUTTON, 8}}}, -1, MODE_MENU, 1},
-    {"QuitRequestQuits", {{{QUIT_REQUEST, 0}}, {{BUTTON, 8}}}, -2, MODE_QUIT, 1},
-    {"StartThenLInOneBatchGoesToTheMenu", {{{BUTTON, 8}, {BUTTON, 10}}}, -1, MODE_MENU, 1},
-    {"LThenStartInOneBatchResumes", {{{BUTTON, 10}, {KEY, START_KEY}}}, 1, MATCH_MODE, 1},
-    {"QuitThenStartInOneBatchResumes", {{{QUIT_REQUEST, 0}, {BUTTON, 8}}}, 1, MATCH_MODE, 1},
+    {"StartResumes", {{{BUTTON, BUTTON_START}}, {{BUTTON, BUTTON_L}}}, 1, MATCH_MODE, 1},
+    {"KeyStartResumes", {{{KEY, START_KEY}}, {{BUTTON, BUTTON_L}}}, 1, MATCH_MODE, 1},
+    {"LGoesToTheMenu", {{{BUTTON, BUTTON_L}}, {{BUTTON, BUTTON_START}}}, -1, MODE_MENU, 1},
+    {"KeyLGoesToTheMenu", {{{KEY, KEY_L}}, {{BUTTON, BUTTON_START}}}, -1, MODE_MENU, 1},
+    {"QuitRequestQuits", {{{QUIT_REQUEST, 0}}, {{BUTTON, BUTTON_START}}}, -2, MODE_QUIT, 1},
+    {"StartThenLInOneBatchGoesToTheMenu", {{{BUTTON, BUTTON_START}, {BUTTON, BUTTON_L}}}, -1, MODE_MENU, 1},
+    {"LThenStartInOneBatchResumes", {{{BUTTON, BUTTON_L}, {KEY, START_KEY}}}, 1, MATCH_MODE, 1},
+    {"QuitThenStartInOneBatchResumes", {{{QUIT_REQUEST, 0}, {BUTTON, BUTTON_START}}}, 1, MATCH_MODE, 1},
     {"StartThenQuitInOneBatchQuits", {{{KEY, START_KEY}, {QUIT_REQUEST, 0}}}, -2, MODE_QUIT, 1},
-    {"QuitThenLInOneBatchGoesToTheMenu", {{{QUIT_REQUEST, 0}, {KEY, 10}}}, -1, MODE_MENU, 1},
+    {"QuitThenLInOneBatchGoesToTheMenu", {{{QUIT_REQUEST, 0}, {KEY, KEY_L}}}, -1, MODE_MENU, 1},
     {"ReleasesAndOtherEventsAreDropped",
-     {{{BUTTON_UP_EVENT, 8}, {KEY_UP_EVENT, START_KEY}, {BUTTON_UP_EVENT, 10}, {KEY_UP_EVENT, 10},
+     {{{BUTTON_UP_EVENT, BUTTON_START}, {KEY_UP_EVENT, START_KEY}, {BUTTON_UP_EVENT, BUTTON_L}, {KEY_UP_EVENT, KEY_L},
        {OTHER, 0}},
-      {{BUTTON, 10}}},
+      {{BUTTON, BUTTON_L}}},
      -1, MODE_MENU, 2},
     {"OtherPressesDoNothing",
-     {{{BUTTON, 13}, {KEY, B_KEY}, {BUTTON, 18}, {KEY, 97}, {KEY, 99}}, {{BUTTON, 8}}}, 1,
+     {{{BUTTON, BUTTON_B}, {KEY, B_KEY}, {BUTTON, 18}, {KEY, 97}, {KEY, KEY_C}}, {{BUTTON, BUTTON_START}}}, 1,
      MATCH_MODE, 2},
 };
 
@@ -142,31 +142,31 @@ void PrintTo(const ClockCase &c, std::ostream *out)
 }
 
 const ClockCase clock_cases[] = {
-    {"Key15AddsAnHour", {{KEY, 15}}, 10, 30, 11, 30},
-    {"Key15WrapsHour23To0", {{KEY, 15}}, 23, 30, 0, 30},
-    {"Key14TakesAnHour", {{KEY, 14}}, 10, 30, 9, 30},
-    {"Key14WrapsHour0To23", {{KEY, 14}}, 0, 30, 23, 30},
-    {"Key0AddsAMinute", {{KEY, 0}}, 10, 30, 10, 31},
-    {"Key0WrapsMinute59To0AloneOfTheHour", {{KEY, 0}}, 10, 59, 10, 0},
-    {"Key4TakesAMinute", {{KEY, 4}}, 10, 30, 10, 29},
-    {"Key4WrapsMinute0To59AloneOfTheHour", {{KEY, 4}}, 10, 0, 10, 59},
-    {"ButtonUpAddsAnHour", {{BUTTON, 0}}, 10, 30, 11, 30},
-    {"ButtonUpWrapsHour23To0", {{BUTTON, 0}}, 23, 59, 0, 59},
-    {"ButtonDownTakesAnHour", {{BUTTON, 4}}, 10, 30, 9, 30},
-    {"ButtonDownWrapsHour0To23", {{BUTTON, 4}}, 0, 0, 23, 0},
-    {"ButtonYAddsAMinute", {{BUTTON, 15}}, 10, 30, 10, 31},
-    {"ButtonYWrapsMinute59To0", {{BUTTON, 15}}, 23, 59, 23, 0},
-    {"ButtonXTakesAMinute", {{BUTTON, 14}}, 10, 30, 10, 29},
-    {"ButtonXWrapsMinute0To59", {{BUTTON, 14}}, 0, 0, 0, 59},
-    {"ThreeHourPressesInOneTurnPast23", {{KEY, 15}, {BUTTON, 0}, {KEY, 15}}, 22, 10, 1, 10},
-    {"TwoHourPressesInOneTurnBelow0", {{KEY, 14}, {BUTTON, 4}}, 0, 0, 22, 0},
+    {"Key15AddsAnHour", {{KEY, KEY_Y}}, 10, 30, 11, 30},
+    {"Key15WrapsHour23To0", {{KEY, KEY_Y}}, 23, 30, 0, 30},
+    {"Key14TakesAnHour", {{KEY, KEY_X}}, 10, 30, 9, 30},
+    {"Key14WrapsHour0To23", {{KEY, KEY_X}}, 0, 30, 23, 30},
+    {"Key0AddsAMinute", {{KEY, KEY_UP}}, 10, 30, 10, 31},
+    {"Key0WrapsMinute59To0AloneOfTheHour", {{KEY, KEY_UP}}, 10, 59, 10, 0},
+    {"Key4TakesAMinute", {{KEY, KEY_DOWN}}, 10, 30, 10, 29},
+    {"Key4WrapsMinute0To59AloneOfTheHour", {{KEY, KEY_DOWN}}, 10, 0, 10, 59},
+    {"ButtonUpAddsAnHour", {{BUTTON, BUTTON_UP}}, 10, 30, 11, 30},
+    {"ButtonUpWrapsHour23To0", {{BUTTON, BUTTON_UP}}, 23, 59, 0, 59},
+    {"ButtonDownTakesAnHour", {{BUTTON, BUTTON_DOWN}}, 10, 30, 9, 30},
+    {"ButtonDownWrapsHour0To23", {{BUTTON, BUTTON_DOWN}}, 0, 0, 23, 0},
+    {"ButtonYAddsAMinute", {{BUTTON, BUTTON_Y}}, 10, 30, 10, 31},
+    {"ButtonYWrapsMinute59To0", {{BUTTON, BUTTON_Y}}, 23, 59, 23, 0},
+    {"ButtonXTakesAMinute", {{BUTTON, BUTTON_X}}, 10, 30, 10, 29},
+    {"ButtonXWrapsMinute0To59", {{BUTTON, BUTTON_X}}, 0, 0, 0, 59},
+    {"ThreeHourPressesInOneTurnPast23", {{KEY, KEY_Y}, {BUTTON, BUTTON_UP}, {KEY, KEY_Y}}, 22, 10, 1, 10},
+    {"TwoHourPressesInOneTurnBelow0", {{KEY, KEY_X}, {BUTTON, BUTTON_DOWN}}, 0, 0, 22, 0},
     {"FiveMinutePressesInOneTurnPast59",
-     {{BUTTON, 15}, {KEY, 0}, {BUTTON, 15}, {KEY, 0}, {BUTTON, 15}}, 10, 57, 10, 2},
-    {"ThreeMinutePressesInOneTurnBelow0", {{BUTTON, 14}, {KEY, 4}, {BUTTON, 14}}, 7, 1, 7, 58},
-    {"UpAndDownInOneTurnCancel", {{BUTTON, 0}, {KEY, 14}, {BUTTON, 15}, {KEY, 4}}, 23, 59, 23,
+     {{BUTTON, BUTTON_Y}, {KEY, KEY_UP}, {BUTTON, BUTTON_Y}, {KEY, KEY_UP}, {BUTTON, BUTTON_Y}}, 10, 57, 10, 2},
+    {"ThreeMinutePressesInOneTurnBelow0", {{BUTTON, BUTTON_X}, {KEY, KEY_DOWN}, {BUTTON, BUTTON_X}}, 7, 1, 7, 58},
+    {"UpAndDownInOneTurnCancel", {{BUTTON, BUTTON_UP}, {KEY, KEY_X}, {BUTTON, BUTTON_Y}, {KEY, KEY_DOWN}}, 23, 59, 23,
      59},
     {"ReleasesChangeNothing",
-     {{KEY_UP_EVENT, 15}, {KEY_UP_EVENT, 0}, {BUTTON_UP_EVENT, 0}, {BUTTON_UP_EVENT, 15}}, 12,
+     {{KEY_UP_EVENT, KEY_Y}, {KEY_UP_EVENT, KEY_UP}, {BUTTON_UP_EVENT, BUTTON_UP}, {BUTTON_UP_EVENT, BUTTON_Y}}, 12,
      34, 12, 34},
 };
 
@@ -206,10 +206,10 @@ TEST_F(PauseTest, OutsideClockModeTheClockInputsDoNothingAndThereIsNoClockPictur
         Records &r = paused_match(mode);
         r.left.score = 23;
         r.right.score = 0;
-        push_batches({{{KEY, 15}, {KEY, 14}, {KEY, 14}, {KEY, 0}, {KEY, 4}, {KEY, 4}},
-                      {{BUTTON, 0}, {BUTTON, 4}, {BUTTON, 4}, {BUTTON, 15}, {BUTTON, 14},
-                       {BUTTON, 14}},
-                      {{BUTTON, 8}}},
+        push_batches({{{KEY, KEY_Y}, {KEY, KEY_X}, {KEY, KEY_X}, {KEY, KEY_UP}, {KEY, KEY_DOWN}, {KEY, KEY_DOWN}},
+                      {{BUTTON, BUTTON_UP}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_Y}, {BUTTON, BUTTON_X},
+                       {BUTTON, BUTTON_X}},
+                      {{BUTTON, BUTTON_START}}},
                      FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
@@ -307,11 +307,11 @@ TEST_F(PauseTest, PauseLeavesBallRacketsHitsAndButtonsAsTheyStood)
         memcpy(buttons, bt, sizeof buttons);
         // Releases and presses of the racket buttons, outside Clock mode
         // the clock inputs too, then resume.
-        Batch batch = {{BUTTON_UP_EVENT, 0}, {KEY_UP_EVENT, 15}, {BUTTON_UP_EVENT, 15},
-                       {BUTTON, 13},         {BUTTON_UP_EVENT, 3}, {KEY, 99}};
+        Batch batch = {{BUTTON_UP_EVENT, BUTTON_UP}, {KEY_UP_EVENT, KEY_Y}, {BUTTON_UP_EVENT, BUTTON_Y},
+                       {BUTTON, BUTTON_B},         {BUTTON_UP_EVENT, 3}, {KEY, KEY_C}};
         if (mode != MODE_CLOCK)
-            batch.insert(batch.end(), {{BUTTON, 0}, {BUTTON, 4}, {KEY, 15}, {KEY, 4}});
-        push_batches({batch, {{BUTTON, 8}}}, FIRST_BATCH_MS);
+            batch.insert(batch.end(), {{BUTTON, BUTTON_UP}, {BUTTON, BUTTON_DOWN}, {KEY, KEY_Y}, {KEY, KEY_DOWN}});
+        push_batches({batch, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
 
         ASSERT_EQ(open_pause(r), 1);
 
