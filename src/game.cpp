@@ -16,6 +16,17 @@ static int last_seen_minute = -1;
 constexpr int SIDE_LEFT = 0;
 constexpr int SIDE_RIGHT = 1;
 
+// A code that is no game mode (the menu, quitting) drives nothing and never
+// ends a match.
+static constexpr ModeRules no_game_mode = {0, 0, AIM_CENTRE, 0, NEVER_ENDS, SCORES_POINTS, 3, 4};
+
+const ModeRules &mode_rules(int mode)
+{
+    if (mode >= MODE_ONE_PLAYER && mode < MODE_QUIT)
+        return mode_table[mode];
+    return no_game_mode;
+}
+
 static void set_button(int button, int held)
 {
     if (button >= 0 && button < BUTTON_COUNT)
@@ -124,7 +135,7 @@ void launch_game(Game *game, Ball *ball, Racket *left, Racket *right)
 
 void check_special(Game game)
 {
-    if (game.mode != MODE_SPECIAL)
+    if (!mode_rules(game.mode).mirrored)
         return;
     bt[BUTTON_Y] = bt[BUTTON_DOWN];
     bt[BUTTON_X] = bt[BUTTON_UP];
@@ -171,7 +182,7 @@ static int ball_passes(const Ball *ball, const Racket *racket)
 // every point is one the clock asked for.
 static int racket_misses(const Game *game, const Ball *ball, const Racket *racket)
 {
-    if (game->mode == MODE_CLOCK && racket->must_miss == 0)
+    if (mode_rules(game->mode).scores == SCORES_CLOCK && racket->must_miss == 0)
         return 0;
     return ball_passes(ball, racket);
 }
@@ -198,7 +209,7 @@ void check_win_or_rebound(Game *game, Ball *ball, Racket *left, Racket *right)
     if (ball->x + ball->speed * ball->dir_x < left->x + left->image->w) {
         if (racket_misses(game, ball, left)) {
             right->score++;
-            if (game->mode == MODE_CLOCK && right->score >= 60) {
+            if (mode_rules(game->mode).scores == SCORES_CLOCK && right->score >= 60) {
                 left->score++;
                 clock_next_hour(left, right);
             }
@@ -211,7 +222,7 @@ void check_win_or_rebound(Game *game, Ball *ball, Racket *left, Racket *right)
     if (ball->x + ball->image->w + ball->speed * ball->dir_x > right->x) {
         if (racket_misses(game, ball, right)) {
             left->score++;
-            if (game->mode == MODE_CLOCK)
+            if (mode_rules(game->mode).scores == SCORES_CLOCK)
                 clock_next_hour(left, right);
             get_ready(game, ball, left, right);
         } else {
@@ -241,7 +252,7 @@ static int aim_for(const Game &game, const Ball &ball, const Racket *racket, int
     int t = predict_row(ball, side);
     if (racket->must_miss == 1)
         t = (t > 150) ? t - 150 : t + 150;
-    if (game.mode == MODE_ONE_PLAYER)
+    if (mode_rules(game.mode).computer_aim == AIM_ANYWHERE)
         t -= get_random_nb(0, hr);
     else
         t -= hr / 2;
@@ -254,7 +265,8 @@ static int aim_for(const Game &game, const Ball &ball, const Racket *racket, int
 
 void check_one_player(Game game, Ball ball, Racket *racket, int side)
 {
-    if (game.mode != MODE_ONE_PLAYER && game.mode != MODE_CLOCK)
+    const ModeRules &rules = mode_rules(game.mode);
+    if (!rules.computer_left && !rules.computer_right)
         return;
     bt[BUTTON_Y] = 0;
     bt[BUTTON_X] = 0;
@@ -299,7 +311,7 @@ static void order_miss(Racket *left, Racket *right)
 
 void check_clock(Game game, Ball ball, Racket *left, Racket *right)
 {
-    if (game.mode != MODE_CLOCK)
+    if (mode_rules(game.mode).scores != SCORES_CLOCK)
         return;
     struct tm *now = get_time();
     int minute_of_day = now->tm_hour * 60 + now->tm_min;
@@ -327,7 +339,7 @@ void check_clock(Game game, Ball ball, Racket *left, Racket *right)
 static void draw_score_line(Game *game, Racket *left, Racket *right)
 {
     char text[12]; // room for any int's digits and the terminator
-    if (game->mode == MODE_SPECIAL) {
+    if (mode_rules(game->mode).scores == SCORES_HITS) {
         SDL_Surface *word = render_text(game->font, "score", game->textcolor);
         apply_surface(80, 0, word, game->screen);
         SDL_FreeSurface(word);

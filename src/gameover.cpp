@@ -10,22 +10,23 @@ constexpr int MIDNIGHT_FLASH_MS = 1700;
 
 int check_gameover(Game *game, Racket *left, Racket *right)
 {
-    if ((game->mode == MODE_ONE_PLAYER || game->mode == MODE_TWO_PLAYERS) &&
-        (left->score == SCORE_TO_WIN || right->score == SCORE_TO_WIN)) {
-        show_gameover(left->score == SCORE_TO_WIN ? OUTCOME_LEFT_WINS : OUTCOME_RIGHT_WINS, game);
+    const ModeRules &rules = mode_rules(game->mode);
+    const int end = rules.points_to_end;
+    // A mode scored by its hits shows them, whichever side took the point.
+    if (end != NEVER_ENDS && (left->score == end || right->score == end)) {
+        if (rules.scores == SCORES_HITS)
+            show_gameover(OUTCOME_SPECIAL_OVER, game);
+        else
+            show_gameover(left->score == end ? OUTCOME_LEFT_WINS : OUTCOME_RIGHT_WINS, game);
         return -1;
     }
     // While an order to miss stands the scores are about to advance: 00:00
     // still shown at 00:01 is not midnight, and the flash would hold the
     // ball up for seconds while the minute waits to be shown.
-    if (game->mode == MODE_CLOCK && left->score == 0 && right->score == 0) {
+    if (rules.scores == SCORES_CLOCK && left->score == 0 && right->score == 0) {
         game->now = get_time();
         if (game->now->tm_sec <= 3 && left->must_miss == 0 && right->must_miss == 0)
             show_gameover(OUTCOME_MIDNIGHT, game);
-    }
-    if (game->mode == MODE_SPECIAL && (left->score == 1 || right->score == 1)) {
-        show_gameover(OUTCOME_SPECIAL_OVER, game);
-        return -1;
     }
     return 1;
 }

@@ -97,12 +97,12 @@ void init_sounds(Game *game)
     game->beep2 = Mix_LoadWAV(BEEP2_FILE);
 }
 
-static void place_racket(Racket *racket, int x)
+static void place_racket(Racket *racket, int x, int speed)
 {
     racket->x = x;
     racket->y = SCREEN_H / 2 - racket->image->h / 2;
     racket->score = 0;
-    racket->speed = 3;
+    racket->speed = speed;
 }
 
 void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
@@ -117,20 +117,19 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
 
     SDL_SetColorKey(ball->image, SDL_SRCCOLORKEY, SDL_MapRGB(ball->image->format, 0, 255, 255));
 
-    place_racket(left, LEFT_RACKET_X);
-    place_racket(right, RIGHT_RACKET_X);
+    const ModeRules &rules = mode_rules(game->mode);
+    place_racket(left, LEFT_RACKET_X, rules.racket_speed);
+    place_racket(right, RIGHT_RACKET_X, rules.racket_speed);
     left->target = -1;
     right->target = -1;
 
-    if (game->mode == MODE_CLOCK) {
+    const int clock = rules.scores == SCORES_CLOCK;
+    if (clock) {
         game->now = get_time();
         left->score = game->now->tm_hour;
         right->score = game->now->tm_min;
-        left->speed = 8;
-        right->speed = 8;
     }
-    forget_clock_orders(game->mode == MODE_CLOCK ? game->now->tm_hour * 60 + game->now->tm_min
-                                                 : -1);
+    forget_clock_orders(clock ? game->now->tm_hour * 60 + game->now->tm_min : -1);
 
     get_ready(game, ball, left, right);
 }
@@ -155,12 +154,13 @@ void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
         ball->dir_y = 1;
     else
         ball->dir_y = -1;
-    ball->speed = (game->mode == MODE_CLOCK) ? 5 : 4;
-    if (game->mode != MODE_SPECIAL)
+    const ModeRules &rules = mode_rules(game->mode);
+    ball->speed = rules.ball_speed;
+    if (rules.scores != SCORES_HITS) // the hits are Special's score, kept for the whole match
         game->hits = 0;
 
     SDL_Delay(300);
-    if (game->mode == MODE_CLOCK) {
+    if (rules.scores == SCORES_CLOCK) {
         hold_until_the_minute_turns();
         game_apply_surface(game, *ball, *left, *right, nullptr);
         SDL_Delay(500);

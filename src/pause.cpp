@@ -33,7 +33,7 @@ template <size_t N>
 static void set_clock(const PauseInput (&table)[N], int code, Game *game, Racket *left,
                       Racket *right)
 {
-    if (game->mode != MODE_CLOCK)
+    if (mode_rules(game->mode).scores != SCORES_CLOCK)
         return;
     for (const PauseInput &input : table) {
         if (input.code == code) {
@@ -68,7 +68,7 @@ static void handle_pause_event(const SDL_Event *event, Game *game, Racket *left,
 int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     SDL_Surface *pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);
-    if (game->mode == MODE_CLOCK)
+    if (mode_rules(game->mode).scores == SCORES_CLOCK)
         pause_time = load_keyed_bmp(PAUSE_TIME_FILE, 128, 128, 128);
 
     int result = PAUSE_GOES_ON;
@@ -92,7 +92,7 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
 void end_pause(Game *game, SDL_Surface *pause, int *pause_result)
 {
     SDL_FreeSurface(pause);
-    if (game->mode == MODE_CLOCK) {
+    if (mode_rules(game->mode).scores == SCORES_CLOCK) {
         SDL_FreeSurface(pause_time);
         pause_time = nullptr;
     }
@@ -106,7 +106,7 @@ void end_pause(Game *game, SDL_Surface *pause, int *pause_result)
 
 void check_clock_time(Game *game, Racket *left, Racket *right)
 {
-    if (game->mode != MODE_CLOCK)
+    if (mode_rules(game->mode).scores != SCORES_CLOCK)
         return;
     if (left->score == -1)
         left->score = 23;

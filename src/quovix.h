@@ -65,6 +65,34 @@ constexpr int LEFT_RACKET_X = 10;
 constexpr int RIGHT_RACKET_X = 310;
 
 constexpr int SCORE_TO_WIN = 10;
+constexpr int SPECIAL_POINTS_TO_END = 1; // Special ends at the first missed ball
+
+// What a mode is, one row a game mode (MODE_ONE_PLAYER to MODE_SPECIAL),
+// read by the match, the end-of-match check and the pause screen.
+constexpr int NEVER_ENDS = 0;
+constexpr int SCORES_POINTS = 0; // each side's points
+constexpr int SCORES_HITS = 1;   // the racket hits of the whole match
+constexpr int SCORES_CLOCK = 2;  // the local hour and minute, set on the pause screen
+constexpr int AIM_CENTRE = 0;    // the computer meets the ball with its racket's middle
+constexpr int AIM_ANYWHERE = 1;  // with a point of its racket drawn at random
+struct ModeRules {
+    int computer_left;  // the computer plays the left racket
+    int computer_right; // the computer plays the right racket
+    int computer_aim;
+    int mirrored;       // the right racket moves against the left one
+    int points_to_end;  // a side with this many points ends the match, or NEVER_ENDS
+    int scores;         // what the scores read
+    int racket_speed;
+    int ball_speed;     // at every serve
+};
+inline constexpr ModeRules mode_table[] = {
+    //                  computer: left right aim      mirrored end at                 scores         speeds
+    /* MODE_ONE_PLAYER  */ {0, 1, AIM_ANYWHERE, 0, SCORE_TO_WIN,          SCORES_POINTS, 3, 4},
+    /* MODE_CLOCK       */ {1, 1, AIM_CENTRE,   0, NEVER_ENDS,            SCORES_CLOCK,  8, 5},
+    /* MODE_TWO_PLAYERS */ {0, 0, AIM_CENTRE,   0, SCORE_TO_WIN,          SCORES_POINTS, 3, 4},
+    /* MODE_SPECIAL     */ {0, 0, AIM_CENTRE,   1, SPECIAL_POINTS_TO_END, SCORES_HITS,   3, 4},
+};
+static_assert(sizeof mode_table / sizeof mode_table[0] == MODE_QUIT, "a row for every game mode");
 
 struct Game {
     SDL_Surface *screen;
@@ -198,6 +226,7 @@ TTF_Font *open_font_or_exit(int points);
 TTF_Font *open_menu_font(Game *game);
 
 // game
+const ModeRules &mode_rules(int mode);
 void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
 void run_frame_rules(Game *game, Ball *ball, Racket *left, Racket *right);
 void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *left,
