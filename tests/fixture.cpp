@@ -322,18 +322,41 @@ TTF_Font *__real_TTF_OpenFont(const char *file, int points);
 
 const SkinLook &skin_look(int skin)
 {
-    static const SkinLook looks[] = {
-        {"./medias/base.jpg", nullptr, 0, 0, {255, 255, 255}, "./medias/ball.bmp", {255, 255, 255}},
-        {"./medias/logo.jpg", "./medias/logo_i.jpg", 124, 140, {255, 255, 255},
-         "./medias/ball.bmp", {255, 255, 255}},
-        {"./medias/glam.jpg", "./medias/glam_tezz.jpg", 194, 79, {57, 109, 156},
-         "./medias/glam_ball.bmp", {3, 15, 100}},
-        {"./medias/pink.jpg", nullptr, 0, 0, {255, 0, 255}, "./medias/pink_ball.bmp",
-         {255, 0, 255}},
-        {"./medias/future.jpg", nullptr, 0, 0, {255, 255, 255}, "./medias/future_ball.bmp",
-         {3, 15, 100}},
-    };
-    return looks[skin >= 2 && skin <= 5 ? skin - 1 : 0];
+    static const std::vector<SkinLook> looks = [] {
+        std::vector<SkinLook> rows;
+        for (int code = SKIN_BASIC; code <= LAST_SKIN; code++) {
+            const Skin &row = skin_catalogue[code - 1];
+            rows.push_back(SkinLook{row.background, row.overlay, row.overlay_x, row.overlay_y,
+                                    Rgb{row.text[0], row.text[1], row.text[2]}, row.ball,
+                                    Rgb{row.racket[0], row.racket[1], row.racket[2]}});
+        }
+        return rows;
+    }();
+    return looks[skin >= SKIN_BASIC && skin <= LAST_SKIN ? skin - 1 : 0];
+}
+
+int chooser_entry_y(int entry)
+{
+    const int lines = SKIN_RANDOM;
+    int step = 22;
+    if (110 + step * (lines - 1) > 220)
+        step = (220 - 110) / (lines - 1);
+    return 110 + step * (entry - 1);
+}
+
+std::string media_name(const char *path)
+{
+    std::string name = path;
+    const std::string dir = MEDIA_DIR;
+    return name.compare(0, dir.size(), dir) == 0 ? name.substr(dir.size()) : name;
+}
+
+int previews_of(const std::string &file)
+{
+    int lines = 0;
+    for (const Skin &row : skin_catalogue)
+        lines += media_name(row.preview) == file ? 1 : 0;
+    return lines;
 }
 
 SDL_Surface *media_picture(const char *file)

@@ -167,7 +167,23 @@ private:
 };
 
 
-// How each skin is to look in a match, by skin code 1 to 5.
+// The skins are the rows of skin_catalogue: codes SKIN_BASIC to LAST_SKIN,
+// then the chooser's "Random".
+constexpr int LAST_SKIN = SKIN_RANDOM - 1;
+
+// The top of the chooser's entry line n (1 to SKIN_RANDOM): 22 pixels apart
+// from y = 110, closer when that would take the last one below y = 220.
+int chooser_entry_y(int entry);
+
+// How many of the chooser's lines show this preview (a file of medias/, by
+// its name alone), that is how often each opening of the chooser reads it.
+int previews_of(const std::string &file);
+
+// The skin's file of medias/ (a catalogue path), by its name alone.
+std::string media_name(const char *path);
+
+// How each skin is to look in a match, by skin code (the catalogue's row;
+// any code without a row of its own looks like Basic).
 struct SkinLook {
     const char *background;
     const char *overlay; // nullptr: none

@@ -13,13 +13,23 @@
 
 namespace {
 
-constexpr const char *entry_labels[] = {"Basic", "Extended", "Kitsch", "Pink", "Future", "Random"};
-constexpr const char *preview_names[] = {"skin_1.jpg", "skin_2.jpg", "skin_3.jpg",
-                                         "skin_4.jpg", "skin_5.jpg", "skin_6.jpg"};
+// The chooser's entries are the catalogue's rows, "Random" last.
+constexpr int ENTRIES = SKIN_RANDOM;
+const char *entry_label(int entry)
+{
+    return skin_catalogue[entry - 1].label;
+}
 constexpr int TITLE_Y = 5;
-constexpr int FIRST_ENTRY_Y = 110;
-constexpr int ENTRY_STEP = 22;
 constexpr int PREVIEW_Y = 30;
+// Bits of the places a copy of the preview is drawn, as below: 0 before the
+// title, 1 to ENTRIES before an entry, ENTRIES + 1 after the last one.
+constexpr int AFTER_THE_LAST = ENTRIES + 1;
+constexpr unsigned BEFORE_EVERY_LINE = (1u << AFTER_THE_LAST) - 1;
+
+int line_y(int line)
+{
+    return line == 0 ? TITLE_Y : chooser_entry_y(line);
+}
 
 // The chooser opens at START_MS; the batches come well after, each read on
 // a turn of its own.
@@ -29,23 +39,22 @@ constexpr Uint32 FIRST_BATCH_MS = 2000;
 // The chooser's lines drawn as laid out on black, the title and then each
 // entry, with a copy of the preview of the skin under the cursor at
 // (160 - w / 2, 30) just before every line whose bit is set in `places`
-// (bit 0 the title, 1 to 6 the entries, 7 after the last entry).
-Frame chooser_with_previews_before(SDL_Surface *const previews[6], int cursor, TTF_Font *font,
+// (bit 0 the title, 1 to ENTRIES the entries, AFTER_THE_LAST after them).
+Frame chooser_with_previews_before(SDL_Surface *const *previews, int cursor, TTF_Font *font,
                                    unsigned places)
 {
     SDL_Surface *expected = blank_screen_copy();
     SDL_Surface *preview = previews[cursor - 1];
-    for (int line = 0; line <= 7; line++) {
+    for (int line = 0; line <= AFTER_THE_LAST; line++) {
         if (places & (1u << line))
             blit_at(preview, 160 - preview->w / 2, PREVIEW_Y, expected);
-        if (line == 7)
+        if (line == AFTER_THE_LAST)
             break;
         Uint8 grey = (line == 0 || line == cursor) ? 220 : 128;
         SDL_Color colour{grey, grey, grey, 0};
-        const char *text = line == 0 ? "Select a skin" : entry_labels[line - 1];
+        const char *text = line == 0 ? "Select a skin" : entry_label(line);
         SDL_Surface *rendered = TTF_RenderText_Solid(font, text, colour);
-        int y = line == 0 ? TITLE_Y : FIRST_ENTRY_Y + ENTRY_STEP * (line - 1);
-        blit_at(rendered, 160 - rendered->w / 2, y, expected);
+        blit_at(rendered, 160 - rendered->w / 2, line_y(line), expected);
         SDL_FreeSurface(rendered);
     }
     Frame frame = capture(expected);
@@ -53,21 +62,19 @@ Frame chooser_with_previews_before(SDL_Surface *const previews[6], int cursor, T
     return frame;
 }
 
-// The chooser as its layout puts it: every one of the seven lines drawn just
+// The chooser as its layout puts it: every one of its lines drawn just
 // after a copy of the preview.
-Frame chooser_as_laid_out(SDL_Surface *const previews[6], int cursor, TTF_Font *font)
+Frame chooser_as_laid_out(SDL_Surface *const *previews, int cursor, TTF_Font *font)
 {
-    return chooser_with_previews_before(previews, cursor, font, 0x7Fu);
+    return chooser_with_previews_before(previews, cursor, font, BEFORE_EVERY_LINE);
 }
 
 struct Previews {
-    SDL_Surface *pictures[6] = {};
+    std::vector<SDL_Surface *> pictures;
     explicit Previews(bool converted)
     {
-        for (int n = 0; n < 6; n++) {
-            std::string file = std::string(MEDIA_DIR) + preview_names[n];
-            pictures[n] = converted ? load_picture(file.c_str()) : IMG_Load(file.c_str());
-        }
+        for (const Skin &row : skin_catalogue)
+            pictures.push_back(converted ? load_picture(row.preview) : IMG_Load(row.preview));
     }
     ~Previews()
     {
@@ -76,7 +83,7 @@ struct Previews {
     }
     bool complete() const
     {
-        return std::all_of(std::begin(pictures), std::end(pictures),
+        return std::all_of(pictures.begin(), pictures.end(),
                            [](SDL_Surface *p) { return p != nullptr; });
     }
 };
@@ -104,7 +111,13 @@ protected:
 
 // ------------------------------------------------------- events and beeps
 
-constexpr int ANY_REAL_SKIN = 0; // "Random": drawn from 1 to 5
+constexpr int ANY_REAL_SKIN = 0; // "Random": drawn from the skins
+
+// n presses of Down in one batch.
+Batch downs(int n)
+{
+    return Batch(static_cast<size_t>(n), Input{BUTTON, BUTTON_DOWN});
+}
 
 struct ChooserCase {
     const char *name;
@@ -133,16 +146,14 @@ const ChooserCase chooser_cases[] = {
     {"FourDownsInOneBatchAreFuture", {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}},
       {{BUTTON, BUTTON_X}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 2},
     {"UpOnBasicIsRandom", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, ANY_REAL_SKIN, 2},
-    {"UpOnRandomIsFuture", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS,
-     SKIN_FUTURE, 3},
+    {"UpOnRandomIsTheLastSkin", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS,
+     LAST_SKIN, 3},
     {"TwoUpsFromBasicInOneBatchLandOnRandom", {{{BUTTON, BUTTON_UP}, {KEY, KEY_UP}}, {{BUTTON, BUTTON_UP}},
-      {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_FUTURE, 3},
-    {"DownOnRandomIsBasic",
-     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}},
-      {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
-    {"TwoDownsOnRandomInOneBatchLandOnBasic",
-     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}},
-      {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, SKIN_BASIC, 3},
+      {{BUTTON, BUTTON_START}}}, 1, MODE_TWO_PLAYERS, LAST_SKIN, 3},
+    {"DownOnRandomIsBasic", {downs(LAST_SKIN), {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}}, 1,
+     MODE_TWO_PLAYERS, SKIN_BASIC, 3},
+    {"TwoDownsOnRandomInOneBatchLandOnBasic", {downs(LAST_SKIN), downs(2), {{BUTTON, BUTTON_START}}}, 1,
+     MODE_TWO_PLAYERS, SKIN_BASIC, 3},
     {"AcceptThenMoveTakesTheSkinUnderTheCursorAfterTheBatch", {{{BUTTON, BUTTON_START}, {BUTTON, BUTTON_DOWN}}}, 1,
      MODE_TWO_PLAYERS, SKIN_EXTENDED, 1},
     {"MoveAcceptMoveInOneBatch", {{{BUTTON, BUTTON_DOWN}, {KEY, KEY_X}, {KEY, KEY_DOWN}}}, 1, MODE_TWO_PLAYERS,
@@ -185,7 +196,7 @@ TEST_P(ChooserBatches, AnswerModeSkinAndOneBeepPerPress)
     const ChooserCase &c = GetParam();
     Game &game = started_game().game;
     ASSERT_NE(game.beep2, nullptr);
-    game.skin = SKIN_FUTURE; // whatever was played before, the cursor starts on "Basic"
+    game.skin = LAST_SKIN; // whatever was played before, the cursor starts on "Basic"
     push_batches(c.batches, FIRST_BATCH_MS);
     int beeps = 0;
     size_t left_queued = 0;
@@ -204,7 +215,7 @@ TEST_P(ChooserBatches, AnswerModeSkinAndOneBeepPerPress)
     EXPECT_EQ(game.mode, c.mode);
     if (c.skin == ANY_REAL_SKIN) {
         EXPECT_GE(game.skin, SKIN_BASIC);
-        EXPECT_LE(game.skin, SKIN_FUTURE);
+        EXPECT_LE(game.skin, LAST_SKIN);
     } else {
         EXPECT_EQ(game.skin, c.skin);
     }
@@ -221,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChooserBatches, ::testing::ValuesIn(chooser_case
                              return std::string(info.param.name);
                          });
 
-// "Random" becomes each of the five skins, never itself, and the screen
+// "Random" becomes each of the skins, never itself, and the screen
 // shows "Random" under the cursor up to its end: the draw is made once, as
 // the chooser ends.
 TEST_F(ChooserTest, RandomBecomesEachRealSkinAndNeverItself)
@@ -231,7 +242,7 @@ TEST_F(ChooserTest, RandomBecomesEachRealSkinAndNeverItself)
     std::vector<Shown> shown;
     Previews previews(false);
     ASSERT_TRUE(previews.complete());
-    Frame random_bright = chooser_as_laid_out(previews.pictures, SKIN_RANDOM, font_);
+    Frame random_bright = chooser_as_laid_out(previews.pictures.data(), SKIN_RANDOM, font_);
     for (int run = 0; run < 100; run++) {
         fresh_seam();
         seam.now_ms = START_MS;
@@ -246,10 +257,10 @@ TEST_F(ChooserTest, RandomBecomesEachRealSkinAndNeverItself)
             EXPECT_TRUE(same_frame(shown.back().frame, random_bright));
         }
     }
-    EXPECT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(drawn.size(), static_cast<size_t>(LAST_SKIN));
     for (const auto &entry : drawn) {
         EXPECT_GE(entry.first, SKIN_BASIC);
-        EXPECT_LE(entry.first, SKIN_FUTURE);
+        EXPECT_LE(entry.first, LAST_SKIN);
     }
 }
 
@@ -280,16 +291,21 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
     Game &game = started_game().game;
     Previews previews(false);
     ASSERT_TRUE(previews.complete());
+    // The letters' rows of a line, from its top.
     const int band = TTF_FontHeight(font_);
-    ASSERT_LT(band, ENTRY_STEP);
+    std::shared_ptr<SDL_Surface> sample = text_picture(SMALL_FONT_PT, "Basic", Rgb{255, 255, 255});
+    const Box letters = ink_box(sample.get());
+    ASSERT_FALSE(letters.empty());
+    ASSERT_LE(letters.y1, band);
+    ASSERT_LE(letters.y1 - letters.y0, chooser_entry_y(2) - chooser_entry_y(1))
+        << "the lines' letters overlap";
     const Rgb bright = screen_rgb(220, 220, 220);
     const Rgb dim = screen_rgb(128, 128, 128);
     for (int cursor = SKIN_BASIC; cursor <= SKIN_RANDOM; cursor++) {
-        SCOPED_TRACE("cursor on " + std::string(entry_labels[cursor - 1]));
+        SCOPED_TRACE("cursor on " + std::string(entry_label(cursor)));
         fresh_seam();
         seam.now_ms = START_MS;
-        Batch downs(static_cast<size_t>(cursor - 1), Input{BUTTON, BUTTON_DOWN});
-        push_batches({downs, {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
+        push_batches({downs(cursor - 1), {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         ASSERT_EQ(select_skin(&game), 0);
@@ -302,12 +318,13 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
 
         // Each line's band holds text in one grey only: the title and the
         // entry under the cursor bright, the others dim.
-        for (int line = 0; line <= 6; line++) {
-            SCOPED_TRACE(line == 0 ? "title" : entry_labels[line - 1]);
-            int top = line == 0 ? TITLE_Y : FIRST_ENTRY_Y + ENTRY_STEP * (line - 1);
+        for (int line = 0; line <= ENTRIES; line++) {
+            SCOPED_TRACE(line == 0 ? "title" : entry_label(line));
+            const int top = line_y(line);
             const Rgb want = (line == 0 || line == cursor) ? bright : dim;
             int ink = 0, wrong = 0;
-            for (int y = top; y < top + band && y < SCREEN_H; y++)
+            ASSERT_LE(top + letters.y1, SCREEN_H) << "a line below the screen's foot";
+            for (int y = top + letters.y0; y < top + letters.y1; y++)
                 for (int x = 0; x < SCREEN_W; x++) {
                     Rgb c = frame->at(x, y);
                     if (c == Rgb{0, 0, 0})
@@ -332,7 +349,7 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
                 differ += frame->raw(x, y) != expected_preview.raw(x, y) ? 1 : 0;
         EXPECT_EQ(differ, 0) << "pixels of the preview area that are not skin " << cursor << "'s";
 
-        EXPECT_TRUE(same_frame(*frame, chooser_as_laid_out(previews.pictures, cursor, font_)));
+        EXPECT_TRUE(same_frame(*frame, chooser_as_laid_out(previews.pictures.data(), cursor, font_)));
     }
 }
 
@@ -341,26 +358,41 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
 TEST_F(ChooserTest, TallPreviewCoversTheLinesDrawnBeforeItsLaterCopies)
 {
     Game &game = started_game().game;
-    const Uint8 colours[6][3] = {{200, 0, 0},   {0, 200, 0},   {0, 0, 200},
-                                 {200, 200, 0}, {0, 200, 200}, {200, 0, 200}};
+    // A colour of its own for each preview file; rows that share a file
+    // share its colour.
+    std::vector<std::string> files;
+    for (const Skin &row : skin_catalogue)
+        if (std::find(files.begin(), files.end(), media_name(row.preview)) == files.end())
+            files.push_back(media_name(row.preview));
+    auto colour_of = [](size_t n) {
+        return Rgb{static_cast<int>(40 + 53 * n % 200), static_cast<int>(200 - 37 * n % 180),
+                   static_cast<int>(90 * n % 250)};
+    };
     Changes changes;
-    for (const char *name : preview_names)
+    for (const std::string &name : files)
         changes[name] = "";
     ScratchMedia media(changes);
-    SDL_Surface *tall[6];
-    for (int n = 0; n < 6; n++) {
-        tall[n] = SDL_CreateRGBSurface(SDL_SWSURFACE, 107, 120, 24, 0xFF0000, 0xFF00, 0xFF, 0);
-        SDL_FillRect(tall[n], nullptr,
-                     SDL_MapRGB(tall[n]->format, colours[n][0], colours[n][1], colours[n][2]));
-        std::string path = media.dir() + "/medias/" + preview_names[n];
-        ASSERT_EQ(SDL_SaveBMP(tall[n], path.c_str()), 0);
+    std::vector<SDL_Surface *> tall;
+    std::vector<Rgb> colours;
+    for (const Skin &row : skin_catalogue) {
+        size_t n = static_cast<size_t>(
+            std::find(files.begin(), files.end(), media_name(row.preview)) - files.begin());
+        const Rgb c = colour_of(n);
+        SDL_Surface *picture =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, 107, 120, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+        SDL_FillRect(picture, nullptr,
+                     SDL_MapRGB(picture->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g),
+                                static_cast<Uint8>(c.b)));
+        std::string path = media.dir() + "/medias/" + media_name(row.preview);
+        ASSERT_EQ(SDL_SaveBMP(picture, path.c_str()), 0);
+        tall.push_back(picture);
+        colours.push_back(c);
     }
     for (int cursor : {SKIN_BASIC, SKIN_EXTENDED, SKIN_RANDOM}) {
-        SCOPED_TRACE("cursor on " + std::string(entry_labels[cursor - 1]));
+        SCOPED_TRACE("cursor on " + std::string(entry_label(cursor)));
         fresh_seam();
         seam.now_ms = START_MS;
-        Batch downs(static_cast<size_t>(cursor - 1), Input{BUTTON, BUTTON_DOWN});
-        push_batches({downs, {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
+        push_batches({downs(cursor - 1), {{BUTTON, BUTTON_B}}}, FIRST_BATCH_MS);
         Frame last;
         keep_last_frame(&last);
         media.enter();
@@ -370,52 +402,79 @@ TEST_F(ChooserTest, TallPreviewCoversTheLinesDrawnBeforeItsLaterCopies)
         ASSERT_GT(seam.flips, 0);
         // Rows 110 to 149 within the preview: only the preview shows.
         const Rgb preview_colour =
-            screen_rgb(colours[cursor - 1][0], colours[cursor - 1][1], colours[cursor - 1][2]);
+            screen_rgb(colours[cursor - 1].r, colours[cursor - 1].g, colours[cursor - 1].b);
         int covered = 0, other = 0;
         for (int y = 110; y < 150; y++)
             for (int x = 160 - 53; x < 160 - 53 + 107; x++)
                 (last.at(x, y) == preview_colour ? covered : other)++;
         EXPECT_EQ(other, 0);
         EXPECT_EQ(covered, 40 * 107);
-        EXPECT_TRUE(same_frame(last, chooser_as_laid_out(tall, cursor, font_)));
+        EXPECT_TRUE(same_frame(last, chooser_as_laid_out(tall.data(), cursor, font_)));
     }
     for (SDL_Surface *picture : tall)
         SDL_FreeSurface(picture);
 }
 
 // The chooser with its lines drawn as laid out but with one copy of the
-// preview only, drawn just before line `place` (0 the title, 1 to 6 the
-// entries, 7 after the last entry).
-Frame chooser_with_one_preview(SDL_Surface *const previews[6], int cursor, TTF_Font *font,
+// preview only, drawn just before line `place` (0 the title, 1 to ENTRIES
+// the entries, AFTER_THE_LAST after the last entry).
+Frame chooser_with_one_preview(SDL_Surface *const *previews, int cursor, TTF_Font *font,
                                int place)
 {
     return chooser_with_previews_before(previews, cursor, font, 1u << place);
 }
 
 // Previews of every size the chooser could be given, each one a pattern of
-// its own so that a copy in the wrong place or of the wrong skin shows.
+// its own so that a copy in the wrong place or of the wrong skin shows;
+// their heights reach as far down the list as their names say.
 struct PreviewSize {
-    const char *name;
+    std::string name;
     int w, h;
     bool keyed; // every other 3-pixel column is the colour key
-    // The places of one copy (as in chooser_with_one_preview) that show the
-    // same pixels as the seven copies: a line the preview reaches must lie
-    // under the copy, and "Random" over it.
-    int first_place, last_place;
 };
 
-constexpr PreviewSize preview_sizes[] = {
-    {"the media's 96x72, above the list", 96, 72, false, 0, 7},
-    {"down to row 109, just above Basic", 96, 80, false, 0, 7},
-    {"one pixel", 1, 1, false, 0, 7},
-    {"halfway into Basic", 96, 90, false, 2, 7},
-    {"through Extended", 107, 120, false, 3, 7},
-    {"through Future, not Random", 200, 187, false, 6, 7},
-    {"halfway into Random", 160, 200, false, 6, 6},
-    {"the list and the screen's foot", 320, 210, false, 6, 6},
-    {"wider and taller than the screen", 401, 300, false, 6, 6},
-    {"the whole list, colour-keyed", 320, 210, true, 6, 6},
-};
+std::vector<PreviewSize> preview_sizes()
+{
+    // From the preview's top to a row of line n, its top plus `into`.
+    auto down_to = [](int line, int into) { return chooser_entry_y(line) + into - PREVIEW_Y + 1; };
+    const std::string last_skin = entry_label(LAST_SKIN);
+    return {
+        {"the media's 96x72, above the list", 96, 72, false},
+        {"down to the row above the first entry", 96, chooser_entry_y(1) - PREVIEW_Y, false},
+        {"one pixel", 1, 1, false},
+        {"halfway into the first entry", 96, down_to(1, 9), false},
+        {"through the second entry", 107, down_to(2, 17), false},
+        {"through " + last_skin + ", not Random", 200, down_to(LAST_SKIN, 17), false},
+        {"halfway into Random", 160, down_to(ENTRIES, 9), false},
+        {"the list and the screen's foot", 320, SCREEN_H - PREVIEW_Y, false},
+        {"wider and taller than the screen", 401, 300, false},
+        {"the whole list, colour-keyed", 320, SCREEN_H - PREVIEW_Y, true},
+    };
+}
+
+// Whether the preview reaches the letters of a line.
+bool reaches(const PreviewSize &size, int line)
+{
+    auto text = text_picture(SMALL_FONT_PT, line == 0 ? "Select a skin" : entry_label(line),
+                             Rgb{220, 220, 220});
+    const Box ink = ink_box(text.get());
+    const int x = SCREEN_W / 2 - text->w / 2, y = line_y(line);
+    const int px = SCREEN_W / 2 - size.w / 2;
+    return x + ink.x1 > px && x + ink.x0 < px + size.w && y + ink.y1 > PREVIEW_Y &&
+           y + ink.y0 < PREVIEW_Y + size.h;
+}
+
+// The places of one copy (as in chooser_with_one_preview) that show the same
+// pixels as a copy before every line: a line the preview reaches must lie
+// under the copy, and "Random" over it.
+void one_copy_places(const PreviewSize &size, int *first, int *last)
+{
+    *first = 0;
+    for (int line = 0; line < ENTRIES; line++)
+        if (reaches(size, line))
+            *first = line + 1;
+    *last = reaches(size, ENTRIES) ? ENTRIES : AFTER_THE_LAST;
+}
 
 SDL_Surface *patterned_preview(const PreviewSize &size, int skin)
 {
@@ -436,33 +495,36 @@ SDL_Surface *patterned_preview(const PreviewSize &size, int skin)
     return p;
 }
 
-// Drawn once, the preview must give the pixels of its seven copies for
-// every size, every preview and every cursor place; where the one copy may
-// stand depends on how far down the preview reaches.
-TEST_F(ChooserTest, OnePreviewCopyShowsThePixelsOfTheSevenCopiesAtEverySize)
+// Drawn once, the preview must give the pixels of a copy before every line
+// for every size, every preview and every cursor place; where the one copy
+// may stand depends on how far down the preview reaches.
+TEST_F(ChooserTest, OnePreviewCopyShowsThePixelsOfACopyBeforeEveryLineAtEverySize)
 {
     Game &game = started_game().game;
     Frame shown;
     keep_last_frame(&shown);
-    for (const PreviewSize &size : preview_sizes) {
+    for (const PreviewSize &size : preview_sizes()) {
         SCOPED_TRACE(size.name);
-        SDL_Surface *previews[6];
-        for (int n = 0; n < 6; n++)
-            previews[n] = patterned_preview(size, n + 1);
+        int first_place, last_place;
+        one_copy_places(size, &first_place, &last_place);
+        std::vector<SDL_Surface *> previews;
+        for (int n = 0; n < ENTRIES; n++)
+            previews.push_back(patterned_preview(size, n + 1));
         for (int cursor = SKIN_BASIC; cursor <= SKIN_RANDOM; cursor++) {
-            SCOPED_TRACE("cursor on " + std::string(entry_labels[cursor - 1]));
-            const Frame seven_copies = chooser_as_laid_out(previews, cursor, font_);
+            SCOPED_TRACE("cursor on " + std::string(entry_label(cursor)));
+            const Frame every_line = chooser_as_laid_out(previews.data(), cursor, font_);
             game.skin = cursor;
             shown = Frame{};
-            skin_apply_surface(&game, font_, previews);
+            skin_apply_surface(&game, font_, previews.data());
             ASSERT_EQ(shown.w, SCREEN_W);
-            EXPECT_TRUE(same_frame(shown, seven_copies));
+            EXPECT_TRUE(same_frame(shown, every_line));
 
-            for (int place = 0; place <= 7; place++) {
-                bool same = !frame_diff(chooser_with_one_preview(previews, cursor, font_, place),
-                                        seven_copies)
-                                 .count;
-                EXPECT_EQ(same, place >= size.first_place && place <= size.last_place)
+            for (int place = 0; place <= AFTER_THE_LAST; place++) {
+                bool same =
+                    !frame_diff(chooser_with_one_preview(previews.data(), cursor, font_, place),
+                                every_line)
+                         .count;
+                EXPECT_EQ(same, place >= first_place && place <= last_place)
                     << "one copy before line " << place;
             }
         }
@@ -483,17 +545,17 @@ TEST_F(ChooserTest, ConvertedPreviewsShowTheSamePixelsAsThePreviewsAsRead)
     Frame shown;
     keep_last_frame(&shown);
     for (int cursor = SKIN_BASIC; cursor <= SKIN_RANDOM; cursor++) {
-        SCOPED_TRACE("cursor on " + std::string(entry_labels[cursor - 1]));
+        SCOPED_TRACE("cursor on " + std::string(entry_label(cursor)));
         EXPECT_NE(as_read.pictures[cursor - 1]->format->BitsPerPixel,
                   game.screen->format->BitsPerPixel);
         EXPECT_EQ(converted.pictures[cursor - 1]->format->BitsPerPixel,
                   game.screen->format->BitsPerPixel);
         game.skin = cursor;
-        skin_apply_surface(&game, font_, as_read.pictures);
+        skin_apply_surface(&game, font_, as_read.pictures.data());
         Frame with_as_read = shown;
-        skin_apply_surface(&game, font_, converted.pictures);
+        skin_apply_surface(&game, font_, converted.pictures.data());
         EXPECT_TRUE(same_frame(shown, with_as_read));
-        EXPECT_TRUE(same_frame(shown, chooser_as_laid_out(as_read.pictures, cursor, font_)));
+        EXPECT_TRUE(same_frame(shown, chooser_as_laid_out(as_read.pictures.data(), cursor, font_)));
     }
 }
 
@@ -506,7 +568,8 @@ TEST_F(ChooserTest, PreviewsAreConvertedOnceNotOnEveryFrame)
     long surfaces = seam_surfaces_alive();
     ASSERT_EQ(select_skin(&game), 1);
     ASSERT_GT(seam.flips, 10);
-    EXPECT_EQ(seam.surfaces_made - 7 * seam.flips, 12);
+    // Each preview as read and its copy; the title and each entry's text.
+    EXPECT_EQ(seam.surfaces_made - (ENTRIES + 1) * seam.flips, 2 * ENTRIES);
     EXPECT_EQ(seam_surfaces_alive(), surfaces);
 }
 
@@ -539,14 +602,27 @@ TEST_F(ChooserTest, UnreadableFontQuitsWithStatusOneBeforeLoadingAnything)
 }
 
 struct BadPreview {
-    const char *name;
-    const char *file;
-    const char *bytes; // "" leaves the file out
+    std::string name;
+    std::string file;
+    std::string bytes; // "" leaves the file out
 };
 
 void PrintTo(const BadPreview &c, std::ostream *out)
 {
     *out << c.name;
+}
+
+// Each line's preview missing, and the first and Random's not a picture.
+std::vector<BadPreview> bad_previews()
+{
+    std::vector<BadPreview> cases;
+    for (int line = 1; line <= ENTRIES; line++)
+        cases.push_back({std::string(entry_label(line)) + "Missing",
+                         media_name(skin_catalogue[line - 1].preview), ""});
+    cases.push_back({"FirstGarbage", media_name(skin_catalogue[0].preview), "JFIF? no.\n"});
+    cases.push_back({"RandomsGarbage", media_name(skin_catalogue[SKIN_RANDOM - 1].preview),
+                     "\xff\xd8\xff garbage"});
+    return cases;
 }
 
 class UnreadablePreview : public ChooserTest, public ::testing::WithParamInterface<BadPreview> {};
@@ -566,13 +642,5 @@ TEST_P(UnreadablePreview, WritesOneLineNamingTheFileAndExitsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, UnreadablePreview,
-    ::testing::Values(BadPreview{"FirstMissing", "skin_1.jpg", ""},
-                      BadPreview{"SecondMissing", "skin_2.jpg", ""},
-                      BadPreview{"ThirdMissing", "skin_3.jpg", ""},
-                      BadPreview{"FourthMissing", "skin_4.jpg", ""},
-                      BadPreview{"FifthMissing", "skin_5.jpg", ""},
-                      BadPreview{"RandomsMissing", "skin_6.jpg", ""},
-                      BadPreview{"FirstGarbage", "skin_1.jpg", "JFIF? no.\n"},
-                      BadPreview{"RandomsGarbage", "skin_6.jpg", "\xff\xd8\xff garbage"}),
+    Files, UnreadablePreview, ::testing::ValuesIn(bad_previews()),
     [](const ::testing::TestParamInfo<BadPreview> &info) { return info.param.name; });

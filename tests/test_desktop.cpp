@@ -244,7 +244,7 @@ TEST_F(DesktopTest, ARefusedSwitchChangesNothingInTheMenu)
 TEST_F(DesktopTest, AfterASwitchTheWaitingEndScreenIsShownAgain)
 {
     Records &r = match_in(MODE_TWO_PLAYERS, SKIN_BASIC);
-    r.left.score = 10;
+    r.left.score = SCORE_TO_WIN;
     Frame drawn, shown_again;
     keep_last_frame(&drawn);
     seam.fullscreen_answer = 1;

@@ -213,7 +213,7 @@ ScoreBounds score_bounds(int mode)
     case MODE_CLOCK:
         return {23, 59};
     case MODE_SPECIAL:
-        return {1, 1};
+        return {SPECIAL_POINTS_TO_END, SPECIAL_POINTS_TO_END};
     default:
         return {SCORE_TO_WIN, SCORE_TO_WIN};
     }
@@ -225,7 +225,7 @@ bool at_end_score(int mode, const Racket &left, const Racket &right)
     if (mode == MODE_ONE_PLAYER || mode == MODE_TWO_PLAYERS)
         return left.score == SCORE_TO_WIN || right.score == SCORE_TO_WIN;
     if (mode == MODE_SPECIAL)
-        return left.score == 1 || right.score == 1;
+        return left.score == SPECIAL_POINTS_TO_END || right.score == SPECIAL_POINTS_TO_END;
     return false;
 }
 
@@ -488,7 +488,7 @@ TEST_F(Fuzz, SkinChooserEndsWithAPlayableSkin)
         int accepted = select_skin(&r.game);
         runs_++;
         if (accepted == 1) {
-            if (r.game.mode != entered || r.game.skin < SKIN_BASIC || r.game.skin > SKIN_FUTURE)
+            if (r.game.mode != entered || r.game.skin < SKIN_BASIC || r.game.skin > LAST_SKIN)
                 broken("accepted with mode " + std::to_string(r.game.mode) + " and skin " +
                        std::to_string(r.game.skin));
             endings["skin_" + std::to_string(r.game.skin)]++;
@@ -502,7 +502,7 @@ TEST_F(Fuzz, SkinChooserEndsWithAPlayableSkin)
         expect_released(surfaces, fonts);
     }
     summary(endings);
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++)
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++)
         EXPECT_GT(endings["skin_" + std::to_string(skin)], 0) << "skin " << skin << " never chosen";
     EXPECT_GT(endings["menu"], 0) << "never backed out";
     EXPECT_GT(endings["quit"], 0) << "never quit";
@@ -533,7 +533,7 @@ TEST_P(MatchFuzz, RecordsStayWithinBounds)
     long surfaces = 0, fonts = 0;
     Tally endings;
     while (hour_left()) {
-        skin = SKIN_BASIC + static_cast<int>(runs_ % 5); // every skin in turn
+        skin = SKIN_BASIC + static_cast<int>(runs_ % LAST_SKIN); // every skin in turn
         r.game.mode = mode;
         r.game.skin = skin;
         reached_end = false;

@@ -42,14 +42,18 @@ struct EndCase {
     std::vector<std::string> result;
 };
 
+constexpr int WIN = SCORE_TO_WIN;
+constexpr int BEHIND = SCORE_TO_WIN * 7 / 10; // 10 to 7
+constexpr int SPECIAL_END = SPECIAL_POINTS_TO_END;
+
 const EndCase end_cases[] = {
-    {MODE_ONE_PLAYER, SKIN_BASIC, 10, 7, 0, 1, {"Player 1 wins"}},
-    {MODE_ONE_PLAYER, SKIN_KITSCH, 9, 10, 4, 2, {"Player 2 wins"}},
-    {MODE_TWO_PLAYERS, SKIN_PINK, 10, 7, 0, 1, {"Player 1 wins"}},
-    {MODE_TWO_PLAYERS, SKIN_FUTURE, 9, 10, 0, 2, {"Player 2 wins"}},
-    {MODE_SPECIAL, SKIN_EXTENDED, 1, 0, 0, -1, {"Score : ", "0"}},
-    {MODE_SPECIAL, SKIN_KITSCH, 0, 1, 57, -1, {"Score : ", "57"}},
-    {MODE_SPECIAL, SKIN_PINK, 1, 0, 1234567, -1, {"Score : ", "1234567"}},
+    {MODE_ONE_PLAYER, SKIN_BASIC, WIN, BEHIND, 0, 1, {"Player 1 wins"}},
+    {MODE_ONE_PLAYER, SKIN_KITSCH, WIN - 1, WIN, 4, 2, {"Player 2 wins"}},
+    {MODE_TWO_PLAYERS, SKIN_PINK, WIN, BEHIND, 0, 1, {"Player 1 wins"}},
+    {MODE_TWO_PLAYERS, SKIN_FUTURE, WIN - 1, WIN, 0, 2, {"Player 2 wins"}},
+    {MODE_SPECIAL, SKIN_EXTENDED, SPECIAL_END, 0, 0, -1, {"Score : ", "0"}},
+    {MODE_SPECIAL, SKIN_KITSCH, 0, SPECIAL_END, 57, -1, {"Score : ", "57"}},
+    {MODE_SPECIAL, SKIN_PINK, SPECIAL_END, 0, 1234567, -1, {"Score : ", "1234567"}},
 };
 
 TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
@@ -88,12 +92,12 @@ struct GoesOnCase {
 };
 
 constexpr GoesOnCase goes_on_cases[] = {
-    {MODE_ONE_PLAYER, 9, 9},  {MODE_TWO_PLAYERS, 0, 0}, {MODE_TWO_PLAYERS, 9, 9},
-    {MODE_CLOCK, 10, 0},      {MODE_CLOCK, 0, 10},      {MODE_CLOCK, 10, 10},
-    {MODE_CLOCK, 0, 1},       {MODE_SPECIAL, 0, 0},
+    {MODE_ONE_PLAYER, WIN - 1, WIN - 1}, {MODE_TWO_PLAYERS, 0, 0}, {MODE_TWO_PLAYERS, WIN - 1, WIN - 1},
+    {MODE_CLOCK, WIN, 0},                {MODE_CLOCK, 0, WIN},     {MODE_CLOCK, WIN, WIN},
+    {MODE_CLOCK, 0, 1},                  {MODE_SPECIAL, 0, 0},
 };
 
-TEST_F(SeamTest, MatchGoesOnBelowTenPointsAndAnyClockScoreButMidnight)
+TEST_F(SeamTest, MatchGoesOnBelowTheWinningScoreAndAnyClockScoreButMidnight)
 {
     for (const GoesOnCase &c : goes_on_cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
@@ -138,7 +142,7 @@ TEST_F(SeamTest, EndScreenWaitsForStartOrAQuitRequestOnly)
         SCOPED_TRACE(c.what);
         seam_reset(); // nothing left over from the case before
         Records &r = match_in(MODE_TWO_PLAYERS, SKIN_BASIC);
-        r.left.score = 10;
+        r.left.score = WIN;
         Uint32 at = seam.now_ms + 50;
         for (Ev e : c.events) {
             at += 100;
@@ -282,7 +286,7 @@ TEST_F(SeamTest, GameOverPictureStandsAgainstTheTopRightCorner)
     // A narrower picture than the screen shows where the rule puts it.
     ScratchMedia media(Changes{{"death.jpg", "@skin_1.jpg"}});
     Records &r = match_in(MODE_ONE_PLAYER, SKIN_FUTURE);
-    r.left.score = 10;
+    r.left.score = WIN;
     media.enter();
     seam_push_button(seam.now_ms + 10, SDL_JOYBUTTONUP, BUTTON_START);
     Frame frame;
@@ -320,7 +324,7 @@ TEST_F(SeamTest, GameOverPictureThatCantBeReadIsNamedAndEndsTheProgram)
         SCOPED_TRACE(c.what);
         ScratchMedia media(Changes{{"death.jpg", c.bytes}});
         Records &r = match_in(MODE_TWO_PLAYERS, SKIN_BASIC);
-        r.right.score = 10;
+        r.right.score = WIN;
         EXPECT_EXITS(
             {
                 media.enter();
@@ -334,7 +338,7 @@ TEST_F(SeamTest, EndScreenFontThatCantBeOpenedIsNamedAndEndsTheProgram)
 {
     ScratchMedia media(Changes{{"digifaw.ttf", ""}});
     Records &r = match_in(MODE_SPECIAL, SKIN_BASIC);
-    r.left.score = 1;
+    r.left.score = SPECIAL_END;
     EXPECT_EXITS(
         {
             media.enter();

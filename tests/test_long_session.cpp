@@ -28,7 +28,7 @@ enum class End {
 
 struct Match {
     int mode;
-    int skin; // 1 to 5, or SKIN_RANDOM
+    int skin; // a skin's code, or SKIN_RANDOM
     End end;
     bool pause;          // a pause and resume first (the clock set in Clock mode)
     bool back_out_first; // at the chooser, B back to the menu before this match
@@ -37,7 +37,7 @@ struct Match {
 constexpr int ONE = MODE_ONE_PLAYER, CLOCK = MODE_CLOCK, TWO = MODE_TWO_PLAYERS,
               SPECIAL = MODE_SPECIAL, RANDOM = SKIN_RANDOM;
 
-// 1 player and 2 players end by themselves only at ten points, which takes
+// 1 player and 2 players end by themselves only at SCORE_TO_WIN, which takes
 // longer than their Ctrl and c or pause come; Special ends at its first miss,
 // so it is always played to its end (its pause comes before the first frame).
 constexpr Match PLAN[] = {
@@ -80,7 +80,6 @@ static_assert(PLANNED_MATCHES >= 30, "a long session has at least thirty matches
 constexpr long EPOCH = 1728000000 + 10 * 3600 + 20 * 60; // 10:20:00 UTC
 constexpr long DEADLINE_MS = 3600000;
 
-const char *const BACKGROUNDS[] = {"base.jpg", "logo.jpg", "glam.jpg", "pink.jpg", "future.jpg"};
 
 // The script of the session, and what the game must have asked for by its
 // end if it went as planned.
@@ -88,7 +87,7 @@ struct Session {
     std::string script;
     long menus = 0, choosers = 0, matches = 0, game_overs = 0, pauses = 0, clock_pauses = 0;
     long randoms = 0;
-    long fixed_skin[6] = {}; // matches by skin 1 to 5 chosen by name
+    long fixed_skin[SKIN_RANDOM] = {}; // matches by skin code chosen by name
 };
 
 class Writer {
@@ -262,21 +261,26 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     EXPECT_LT(run.counter("now_ms"), DEADLINE_MS) << "ended by the deadline";
     EXPECT_EQ(run.loads_of(media("digifaw.ttf@28")), plan.matches);
     EXPECT_EQ(run.loads_of(media("intro.jpg")), plan.menus);
-    EXPECT_EQ(run.loads_of(media("skin_1.jpg")), plan.choosers);
+    const std::string first_preview = media_name(skin_catalogue[0].preview);
+    EXPECT_EQ(run.loads_of(media(first_preview.c_str())), plan.choosers * previews_of(first_preview));
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
     EXPECT_EQ(run.loads_of(media("pause.bmp")), plan.pauses);
     EXPECT_EQ(run.loads_of(media("pause_time.bmp")), plan.clock_pauses);
     EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")),
               plan.menus + plan.choosers + plan.game_overs);
+    // Skins may share a court: its loads are those of every skin it is in.
+    std::map<std::string, long> planned;
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++)
+        planned[media_name(skin_catalogue[skin - 1].background)] += plan.fixed_skin[skin];
     long backgrounds = 0, beyond_plan = 0;
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
-        long loads = run.loads_of(media(BACKGROUNDS[skin - 1]));
-        EXPECT_GE(loads, plan.fixed_skin[skin]) << BACKGROUNDS[skin - 1];
+    for (const auto &court : planned) {
+        long loads = run.loads_of(media(court.first.c_str()));
+        EXPECT_GE(loads, court.second) << court.first;
         backgrounds += loads;
-        beyond_plan += loads - plan.fixed_skin[skin];
+        beyond_plan += loads - court.second;
     }
     EXPECT_EQ(backgrounds, plan.matches);
-    EXPECT_EQ(beyond_plan, plan.randoms) << "Random played a skin outside 1 to 5";
+    EXPECT_EQ(beyond_plan, plan.randoms) << "Random played no skin of the catalogue";
 
     // Ownership, after the game's shutdown.
     EXPECT_GT(run.counter("surfaces_made"), 0);

@@ -463,7 +463,7 @@ TEST_F(SeamTest, StartOpensThePauseOverTheFrozenMatchAndTheMatchResumesAfterIt)
     EXPECT_GT(run.shots[resumed].at, start_at + 50);
 }
 
-TEST_F(SeamTest, TenthPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
+TEST_F(SeamTest, WinningPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
 {
     Records &r = started_game();
     const Uint32 start_pressed = 5000;
@@ -471,19 +471,19 @@ TEST_F(SeamTest, TenthPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
         MODE_TWO_PLAYERS, SKIN_KITSCH, [&] { press(start_pressed, BUTTON_START); },
         [](Records &records, size_t frame) {
             if (frame == 1) {
-                records.left.score = 9;
-                records.right.score = 9;
+                records.left.score = SCORE_TO_WIN - 1;
+                records.right.score = SCORE_TO_WIN - 1;
                 ball_past_left_racket(records);
             }
         },
         true);
     EXPECT_EQ(r.game.mode, MODE_MENU);
-    EXPECT_EQ(r.left.score, 9);
-    EXPECT_EQ(r.right.score, 10);
+    EXPECT_EQ(r.left.score, SCORE_TO_WIN - 1);
+    EXPECT_EQ(r.right.score, SCORE_TO_WIN);
     // match frame, game-over screen, and the match's last frame
     ASSERT_EQ(run.shots.size(), 3u);
     EXPECT_EQ(run.shots[1].at, frame_time(1) + 300);
-    EXPECT_EQ(run.shots[1].right_score, 10);
+    EXPECT_EQ(run.shots[1].right_score, SCORE_TO_WIN);
     EXPECT_EQ(run.shots[2].at, start_pressed);
     EXPECT_TRUE(same_frame(run.frames[2], expected_match_frame(r.game, r.ball, r.left, r.right)));
     EXPECT_FALSE(same_frame(run.frames[1], run.frames[2]));
@@ -551,7 +551,7 @@ TEST_F(SeamTest, EveryWayOutOfAMatchReleasesItsBackgroundAndOverlayOnly)
                 racket_serial = seam_surface_serial(records.left.image);
                 if (c.way == Way::GAME_OVER) {
                     records.left.score = 0;
-                    records.right.score = 9;
+                    records.right.score = SCORE_TO_WIN - 1;
                     ball_past_left_racket(records);
                 }
             });

@@ -166,7 +166,7 @@ double worst_contrast(SDL_Surface *ground, int ground_x, SDL_Surface *text, int 
 // decode.
 TEST_F(LegibilityTest, TheBallStandsOutOnEveryCourt)
 {
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
         SCOPED_TRACE(::testing::Message() << "skin " << skin);
         Records &r = match_in(MODE_ONE_PLAYER, skin);
         int area = 0;
@@ -260,7 +260,9 @@ TEST_F(LegibilityTest, TheGameOverTextsStandOutOnTheirPicture)
         {SMALL_FONT_PT, "Score : ", 140, -130},
         {SMALL_FONT_PT, "Press start to continue", 160, SCREEN_H},
     };
-    for (int skin : {SKIN_BASIC, SKIN_EXTENDED, SKIN_PINK, SKIN_FUTURE}) {
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
+        if (skin == SKIN_KITSCH)
+            continue;
         Records &r = match_in(MODE_ONE_PLAYER, skin);
         const Rgb colour{r.game.textcolor.r, r.game.textcolor.g, r.game.textcolor.b};
         for (const Line &line : lines) {

@@ -110,19 +110,30 @@ std::map<std::string, long> loads_of(const std::string &errors)
 }
 
 // Each counted file was asked for as often as `road` says ("FILE=N ...";
-// a counted file it leaves out was not asked for at all).
-template <size_t N>
-void expect_loads(const std::string &errors, const std::string &road, const char *const (&counted)[N])
+// a counted file it leaves out was not asked for at all). "chooser=N" stands
+// for the previews of N openings of the chooser, which are counted too.
+void expect_loads(const std::string &errors, const std::string &road, std::vector<std::string> counted)
 {
     std::map<std::string, long> expected;
     std::istringstream wanted(road);
     std::string entry;
-    while (wanted >> entry)
-        expected["./medias/" + entry.substr(0, entry.rfind('='))] =
-            std::stol(entry.substr(entry.rfind('=') + 1));
+    long choosers = 0;
+    while (wanted >> entry) {
+        const std::string file = entry.substr(0, entry.rfind('='));
+        const long times = std::stol(entry.substr(entry.rfind('=') + 1));
+        if (file == "chooser")
+            choosers = times;
+        else
+            expected["./medias/" + file] = times;
+    }
+    for (const Skin &row : skin_catalogue) {
+        const std::string file = media_name(row.preview);
+        expected["./medias/" + file] = choosers * previews_of(file);
+        counted.push_back(file);
+    }
     std::map<std::string, long> loads = loads_of(errors);
-    for (const char *file : counted) {
-        std::string name = std::string("./medias/") + file;
+    for (const std::string &file : counted) {
+        std::string name = "./medias/" + file;
         long want = expected.count(name) ? expected[name] : 0;
         long got = loads.count(name) ? loads[name] : 0;
         EXPECT_EQ(got, want) << name;
@@ -148,12 +159,12 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
         {"a quit request while the title slides", "200 quit\n", "intro.jpg=1"},
         {"Quit chosen in the main menu", "1500 button 0\n1600 button 14\n", "intro.jpg=1"},
         {"a quit request in the chooser", "1500 button 8\n2000 quit\n",
-         "intro.jpg=1 skin_1.jpg=1"},
+         "intro.jpg=1 chooser=1"},
         {"one match, then a quit request in it",
          "1500 button 8\n"   // 1 player
          "2000 button 8\n"   // Basic
          "4000 quit\n",
-         "intro.jpg=1 skin_1.jpg=1 base.jpg=1 digifaw.ttf@28=1"},
+         "intro.jpg=1 chooser=1 base.jpg=1 digifaw.ttf@28=1"},
         {"a match left through the pause screen, then a second match",
          "1500 button 8\n"   // 1 player
          "2000 button 8\n"   // Basic
@@ -164,7 +175,7 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
          "5500 button 4\n"   // Extended
          "5600 button 8\n"
          "7000 quit\n",
-         "intro.jpg=2 skin_1.jpg=2 base.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 "
+         "intro.jpg=2 chooser=2 base.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 "
          "digifaw.ttf@28=2"},
         {"Ctrl and c in a match go back to the chooser, not to the main menu",
          "1500 button 4\n"   // Clock
@@ -176,9 +187,9 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
          "3000 key 99 64\n"  // Ctrl and c
          "3500 button 8\n"   // Basic
          "5000 quit\n",
-         "intro.jpg=1 skin_1.jpg=2 glam.jpg=1 glam_tezz.jpg=1 base.jpg=1 digifaw.ttf@28=2"},
+         "intro.jpg=1 chooser=2 glam.jpg=1 glam_tezz.jpg=1 base.jpg=1 digifaw.ttf@28=2"},
     };
-    const char *counted[] = {"intro.jpg", "skin_1.jpg", "base.jpg", "logo.jpg", "glam.jpg",
+    const std::vector<std::string> counted = {"intro.jpg", "base.jpg", "logo.jpg", "glam.jpg",
                              "pink.jpg", "future.jpg", "logo_i.jpg", "glam_tezz.jpg",
                              "pause.bmp", "pause_time.bmp", "death.jpg", "digifaw.ttf@28"};
     for (const Case &c : cases) {
@@ -228,7 +239,7 @@ TEST(WholeRun, DeskKeysAndGamepadsByPosition)
                                     "500 quit\n";
     const std::string raw_road = "intro.jpg=1"; // up to Quit, and X chooses it
     const std::string pad_road =
-        "intro.jpg=2 skin_1.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 digifaw.ttf@28=1";
+        "intro.jpg=2 chooser=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 digifaw.ttf@28=1";
     const std::string key = " key ";
     const std::string desk_keys = "1500" + key + std::to_string(SDLK_RETURN) + "\n"
                                   "after skin_1.jpg\n"
@@ -254,14 +265,14 @@ TEST(WholeRun, DeskKeysAndGamepadsByPosition)
         {"no joystick", pad_presses, raw_road, raw_road},
         // On the handheld key 13 is B and does nothing in the menu.
         {"Return, Backspace, F11 and keypad Enter", desk_keys,
-         "intro.jpg=2 skin_1.jpg=2 base.jpg=1 pause.bmp=1 digifaw.ttf@28=1", "intro.jpg=1"},
+         "intro.jpg=2 chooser=2 base.jpg=1 pause.bmp=1 digifaw.ttf@28=1", "intro.jpg=1"},
     };
 #ifdef QUOVIX_HANDHELD
     const bool handheld = true;
 #else
     const bool handheld = false;
 #endif
-    const char *counted[] = {"intro.jpg", "skin_1.jpg", "base.jpg", "logo.jpg", "logo_i.jpg",
+    const std::vector<std::string> counted = {"intro.jpg", "base.jpg", "logo.jpg", "logo_i.jpg",
                              "pause.bmp", "death.jpg", "digifaw.ttf@28"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

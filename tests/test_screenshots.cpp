@@ -129,7 +129,7 @@ struct ShotCase {
 constexpr ShotCase SHOT_CASES[] = {
     {"title", Screen::Title, MODE_MENU, 0, 0, 0, 0},
     {"menu", Screen::Menu, MODE_MENU, 0, 0, 0, MODE_ONE_PLAYER},
-    {"chooser", Screen::Chooser, MODE_ONE_PLAYER, 0, 0, 0, SKIN_KITSCH},
+    {"chooser", Screen::Chooser, MODE_CLOCK, 0, 0, 0, SKIN_KITSCH},
     {"match-basic", Screen::Match, MODE_ONE_PLAYER, SKIN_BASIC, 0, 0, 0},
     {"match-future", Screen::Match, MODE_CLOCK, SKIN_FUTURE, 10, 28, 0},
     {"pause", Screen::Pause, MODE_CLOCK, SKIN_FUTURE, 10, 28, 0},
@@ -137,7 +137,6 @@ constexpr ShotCase SHOT_CASES[] = {
 };
 
 constexpr const char *MENU_LABELS[] = {"1 player", "Clock", "2 players", "Special", "Quit"};
-constexpr const char *SKIN_LABELS[] = {"Basic", "Extended", "Kitsch", "Pink", "Future", "Random"};
 
 Rgb grey(int level)
 {
@@ -176,14 +175,13 @@ Frame menu_screen(int cursor)
 
 Frame chooser_screen(int cursor)
 {
-    SDL_Surface *preview =
-        media_picture(("./medias/skin_" + std::to_string(cursor) + ".jpg").c_str());
+    SDL_Surface *preview = media_picture(skin_catalogue[cursor - 1].preview);
     Canvas canvas;
     canvas.draw(preview, SCREEN_W / 2 - preview->w / 2, 30);
     draw_centred(&canvas, SMALL_FONT_PT, "Select a skin", grey(220), 5);
-    for (int line = 1; line <= 6; line++)
-        draw_centred(&canvas, SMALL_FONT_PT, SKIN_LABELS[line - 1],
-                     grey(line == cursor ? 220 : 128), 110 + 22 * (line - 1));
+    for (int line = 1; line <= SKIN_RANDOM; line++)
+        draw_centred(&canvas, SMALL_FONT_PT, skin_catalogue[line - 1].label,
+                     grey(line == cursor ? 220 : 128), chooser_entry_y(line));
     return canvas.frame();
 }
 

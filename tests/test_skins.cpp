@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -68,17 +69,75 @@ struct CatalogueCase {
     int row;  // the skin whose look it loads
 };
 
-constexpr CatalogueCase catalogue_cases[] = {
-    {SKIN_BASIC, SKIN_BASIC},   {SKIN_EXTENDED, SKIN_EXTENDED}, {SKIN_KITSCH, SKIN_KITSCH},
-    {SKIN_PINK, SKIN_PINK},     {SKIN_FUTURE, SKIN_FUTURE},     {0, SKIN_BASIC},
-    {SKIN_RANDOM, SKIN_BASIC},  {7, SKIN_BASIC},                {-1, SKIN_BASIC},
+// Every skin code loads its own row; "Random" and the codes beyond the
+// catalogue load Basic's.
+std::vector<CatalogueCase> catalogue_cases()
+{
+    std::vector<CatalogueCase> cases;
+    for (int code = SKIN_BASIC; code <= LAST_SKIN; code++)
+        cases.push_back({code, code});
+    for (int code : {0, SKIN_RANDOM, SKIN_RANDOM + 1, -1})
+        cases.push_back({code, SKIN_BASIC});
+    return cases;
+}
+
+// The game's own five skins, as they were made: whatever rows come after
+// them, these keep their look.
+struct OwnSkin {
+    const char *label, *preview, *background, *overlay;
+    int overlay_x, overlay_y;
+    Rgb text;
+    const char *ball;
+    Rgb racket;
 };
+constexpr OwnSkin own_skins[] = {
+    {"Basic", "skin_1.jpg", "base.jpg", nullptr, 0, 0, {255, 255, 255}, "ball.bmp", {255, 255, 255}},
+    {"Extended", "skin_2.jpg", "logo.jpg", "logo_i.jpg", 124, 140, {255, 255, 255}, "ball.bmp",
+     {255, 255, 255}},
+    {"Kitsch", "skin_3.jpg", "glam.jpg", "glam_tezz.jpg", 194, 79, {57, 109, 156},
+     "glam_ball.bmp", {3, 15, 100}},
+    {"Pink", "skin_4.jpg", "pink.jpg", nullptr, 0, 0, {255, 0, 255}, "pink_ball.bmp",
+     {255, 0, 255}},
+    {"Future", "skin_5.jpg", "future.jpg", nullptr, 0, 0, {255, 255, 255}, "future_ball.bmp",
+     {3, 15, 100}},
+};
+
+TEST(SkinCatalogue, TheFiveFirstRowsAreTheGamesOwnSkinsAndTheLastIsRandom)
+{
+    ASSERT_GT(SKIN_RANDOM, 5);
+    for (int n = 0; n < 5; n++) {
+        const OwnSkin &own = own_skins[n];
+        const Skin &row = skin_catalogue[n];
+        SCOPED_TRACE(own.label);
+        EXPECT_STREQ(row.label, own.label);
+        EXPECT_EQ(media_name(row.preview), own.preview);
+        EXPECT_EQ(media_name(row.background), own.background);
+        EXPECT_EQ(row.overlay == nullptr, own.overlay == nullptr);
+        if (row.overlay != nullptr && own.overlay != nullptr) {
+            EXPECT_EQ(media_name(row.overlay), own.overlay);
+            EXPECT_EQ(row.overlay_x, own.overlay_x);
+            EXPECT_EQ(row.overlay_y, own.overlay_y);
+        }
+        EXPECT_EQ((Rgb{row.text[0], row.text[1], row.text[2]}), own.text);
+        EXPECT_EQ(media_name(row.ball), own.ball);
+        EXPECT_EQ((Rgb{row.racket[0], row.racket[1], row.racket[2]}), own.racket);
+    }
+    const Skin &random = skin_catalogue[SKIN_RANDOM - 1];
+    EXPECT_STREQ(random.label, "Random");
+    EXPECT_EQ(random.background, nullptr);
+    EXPECT_EQ(random.ball, nullptr);
+    for (int code = SKIN_BASIC; code <= LAST_SKIN; code++) {
+        SCOPED_TRACE(skin_catalogue[code - 1].label);
+        EXPECT_NE(skin_catalogue[code - 1].background, nullptr) << "only Random has no court";
+        EXPECT_NE(skin_catalogue[code - 1].ball, nullptr);
+    }
+}
 
 TEST_F(SeamTest, EachSkinCodeLoadsItsCatalogueRow)
 {
     Records &r = records_adopted();
     SDL_Surface *screen = r.game.screen;
-    for (const CatalogueCase &c : catalogue_cases) {
+    for (const CatalogueCase &c : catalogue_cases()) {
         SCOPED_TRACE(::testing::Message() << "skin code " << c.code);
         const SkinLook &look = skin_look(c.row);
         r.game.skin = c.code;

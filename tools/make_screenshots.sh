@@ -43,16 +43,30 @@ deadline 900000
 after intro.jpg
 # the title, still, before it slides up
 0 shot title.ppm
-# the menu, cursor on "1 player"; Start
+# the menu, cursor on "1 player"; Down to Clock, Start
 1500 shot menu.ppm
-1600 button 8
+1600 button 4
+1700 button 8
 after skin_1.jpg
-# the chooser with the cursor on Kitsch, then back to Basic and accept
+# the chooser with the cursor on Kitsch, then on to Future and accept
 300 button 4
 400 button 4
 800 shot chooser.ppm
-900 button 0
-1000 button 0
+900 button 4
+1000 button 4
+1100 button 14
+after digifaw.ttf@28
+# Clock in Future: mid-play, then the pause screen with the clock's panel,
+# then L back to the menu. It comes first: what it shows depends on no
+# match before it, however long that one would take.
+2200 shot match-future.ppm
+3300 button 8
+3500 shot pause.ppm
+3600 button 10
+after intro.jpg
+# 1 player
+1600 button 8
+after skin_1.jpg
 1100 button 14
 after digifaw.ttf@28
 # Basic, 1 player, before the first point; the left racket is left alone,
@@ -61,22 +75,6 @@ after digifaw.ttf@28
 after death.jpg
 0 shot gameover.ppm
 500 button 8
-after intro.jpg
-# Clock in Future: mid-play, then the pause screen with the clock's panel,
-# then L back to the menu
-1600 button 4
-1700 button 8
-after skin_1.jpg
-300 button 4
-400 button 4
-500 button 4
-600 button 4
-800 button 14
-after digifaw.ttf@28
-2200 shot match-future.ppm
-3300 button 8
-3500 shot pause.ppm
-3600 button 10
 after intro.jpg
 # Quit
 1600 button 0
