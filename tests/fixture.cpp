@@ -335,6 +335,80 @@ const SkinLook &skin_look(int skin)
     return looks[skin >= SKIN_BASIC && skin <= LAST_SKIN ? skin - 1 : 0];
 }
 
+std::string source_file(const std::string &relative)
+{
+    const char *dir = getenv("QUOVIX_SOURCE_DIR");
+    return read_whole_file(std::string(dir != nullptr ? dir : ".") + "/" + relative);
+}
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    const char *space = " \t`";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// The cells of a "| a | b |" line.
+std::vector<std::string> table_cells(const std::string &line)
+{
+    std::vector<std::string> cells;
+    std::istringstream in(line.substr(line.find('|') + 1));
+    std::string cell;
+    while (std::getline(in, cell, '|'))
+        cells.push_back(trimmed(cell));
+    if (!cells.empty() && cells.back().empty())
+        cells.pop_back();
+    return cells;
+}
+
+} // namespace
+
+std::vector<ControlsRow> readme_controls()
+{
+    std::vector<ControlsRow> rows;
+    std::istringstream lines(source_file("README.md"));
+    std::string line;
+    bool in_section = false, in_table = false;
+    int table_line = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            if (in_section)
+                break;
+            in_section = trimmed(line.substr(3)) == "Controls";
+            continue;
+        }
+        if (!in_section)
+            continue;
+        if (line.rfind("|", 0) != 0) {
+            if (in_table)
+                break;
+            continue;
+        }
+        in_table = true;
+        if (++table_line <= 2) // the header and its |---| line
+            continue;
+        std::vector<std::string> cells = table_cells(line);
+        if (cells.size() < 2)
+            continue;
+        ControlsRow row;
+        size_t open = cells[0].rfind('(');
+        row.button = cells[0] == "—" || open == std::string::npos
+                         ? -1
+                         : atoi(cells[0].c_str() + open + 1);
+        std::istringstream keys(cells[1]);
+        std::string key;
+        while (std::getline(keys, key, ','))
+            if (!trimmed(key).empty())
+                row.keys.push_back(trimmed(key));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 int chooser_entry_y(int entry)
 {
     const int lines = SKIN_RANDOM;

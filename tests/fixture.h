@@ -167,6 +167,19 @@ private:
 };
 
 
+// A file of the project, from the source tree the tests were built from
+// (README.md, port/quovix.gptk); empty when it can't be read.
+std::string source_file(const std::string &relative);
+
+// The README's controls table, the first table under "## Controls": one row
+// a control, the handheld button of its first column ("Name (N)", or -1 for
+// "—") and the desktop keys of its second, as written ("Up arrow", "Ctrl+C").
+struct ControlsRow {
+    int button;
+    std::vector<std::string> keys;
+};
+std::vector<ControlsRow> readme_controls();
+
 // The skins are the rows of skin_catalogue: codes SKIN_BASIC to LAST_SKIN,
 // then the chooser's "Random".
 constexpr int LAST_SKIN = SKIN_RANDOM - 1;

@@ -2,7 +2,11 @@
 // button events, which key codes pass through untouched, the keys that
 // switch to the full screen and back, and a gamepad's buttons by position.
 // On the handheld build every event must arrive as it came.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -77,27 +81,103 @@ protected:
 
 namespace {
 
-struct KeyCase {
+// A key as the README's controls table names it: "Up arrow", "W",
+// "keypad 8", "F11", with "Ctrl+", "Alt+" or "Shift+" before it.
+struct KeyPress {
     int sym;
     int mod;
-    int buttons[2]; // -1: none
+    bool operator<(const KeyPress &o) const
+    {
+        return sym != o.sym ? sym < o.sym : mod < o.mod;
+    }
 };
 
-constexpr KeyCase mapped_keys[] = {
-    {SDLK_UP, 0, {BUTTON_UP, -1}},
-    {SDLK_w, 0, {BUTTON_UP, -1}},
-    {SDLK_DOWN, 0, {BUTTON_DOWN, -1}},
-    {SDLK_s, 0, {BUTTON_DOWN, -1}},
-    {SDLK_PAGEUP, 0, {BUTTON_Y, -1}},
-    {SDLK_PAGEDOWN, 0, {BUTTON_X, -1}},
-    {SDLK_SPACE, 0, {BUTTON_START, -1}},
-    {SDLK_RETURN, 0, {BUTTON_START, -1}},
-    {SDLK_RETURN, KMOD_LSHIFT, {BUTTON_START, -1}},
-    {SDLK_RETURN, KMOD_RCTRL, {BUTTON_START, -1}},
-    {SDLK_KP_ENTER, 0, {BUTTON_START, -1}},
-    {SDLK_BACKSPACE, 0, {BUTTON_B, -1}},
-    {SDLK_ESCAPE, 0, {BUTTON_B, BUTTON_L}},
-};
+std::string lower(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool key_named(const std::string &written, KeyPress *key)
+{
+    static const std::map<std::string, int> names = {
+        {"up arrow", SDLK_UP},     {"down arrow", SDLK_DOWN},     {"left arrow", SDLK_LEFT},
+        {"right arrow", SDLK_RIGHT}, {"page up", SDLK_PAGEUP},    {"page down", SDLK_PAGEDOWN},
+        {"space", SDLK_SPACE},     {"enter", SDLK_RETURN},        {"return", SDLK_RETURN},
+        {"keypad enter", SDLK_KP_ENTER}, {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
+        {"tab", SDLK_TAB},         {"home", SDLK_HOME},           {"end", SDLK_END},
+    };
+    static const std::map<std::string, int> modifiers = {
+        {"ctrl", KMOD_LCTRL}, {"alt", KMOD_LALT}, {"shift", KMOD_LSHIFT}};
+    std::string name = lower(written);
+    key->mod = 0;
+    for (size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+        auto modifier = modifiers.find(name.substr(0, plus));
+        if (modifier == modifiers.end())
+            return false;
+        key->mod |= modifier->second;
+        name = name.substr(plus + 1);
+    }
+    auto named = names.find(name);
+    if (named != names.end()) {
+        key->sym = named->second;
+        return true;
+    }
+    if (name.size() == 1 && isalnum(static_cast<unsigned char>(name[0]))) {
+        key->sym = name[0];
+        return true;
+    }
+    if (name.size() == 8 && name.compare(0, 7, "keypad ") == 0 && isdigit(name[7])) {
+        key->sym = SDLK_KP0 + (name[7] - '0');
+        return true;
+    }
+    if (name.size() >= 2 && name[0] == 'f' && isdigit(static_cast<unsigned char>(name[1]))) {
+        int n = atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 15) {
+            key->sym = SDLK_F1 + n - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the README's controls table says each key it names presses: the
+// buttons of every row it stands in (none for the rows without a button).
+std::map<KeyPress, std::set<int>> readme_keys()
+{
+    std::map<KeyPress, std::set<int>> keys;
+    for (const ControlsRow &row : readme_controls())
+        for (const std::string &name : row.keys) {
+            KeyPress key;
+            if (!key_named(name, &key)) {
+                ADD_FAILURE() << "a key name of the README's controls table this test does not know: "
+                              << name;
+                continue;
+            }
+            std::set<int> &buttons = keys[key];
+            if (row.button >= 0)
+                buttons.insert(row.button);
+        }
+    return keys;
+}
+
+// The handheld buttons the stand-in presses and then releases for one
+// press and release of the key; {-1} when what reaches the game is not
+// presses and releases of the same buttons.
+std::set<int> buttons_of(const KeyPress &key)
+{
+    std::set<int> pressed, released;
+    seam_push_event(0, key_event(SDL_KEYDOWN, key.sym, key.mod));
+    for (const SDL_Event &event : read_all())
+        if (event.type == SDL_JOYBUTTONDOWN)
+            pressed.insert(event.jbutton.button);
+    seam_push_event(0, key_event(SDL_KEYUP, key.sym, key.mod));
+    for (const SDL_Event &event : read_all())
+        if (event.type == SDL_JOYBUTTONUP)
+            released.insert(event.jbutton.button);
+    return pressed == released ? pressed : std::set<int>{-1};
+}
 
 // The keys that switch the screen, each with the modifiers held.
 constexpr std::pair<int, int> fullscreen_keys[] = {
@@ -138,22 +218,33 @@ void expect_presses(const std::vector<SDL_Event> &seen, const std::vector<Press>
 
 } // namespace
 
-TEST_F(DesktopTest, DesktopKeysBecomeTheHandheldsButtonPressesAndReleases)
+// The README's controls table is the one place the desk keys are written
+// down: each key it names presses what its rows say, with Shift or Ctrl
+// held too (only Alt+Enter is another key), and each key that presses a
+// button is in it.
+TEST_F(DesktopTest, DesktopKeysPressTheButtonsOfTheReadmesControlsTable)
 {
-    for (const KeyCase &c : mapped_keys) {
-        SCOPED_TRACE(::testing::Message() << "key " << c.sym << ", modifiers " << c.mod);
-        for (int type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            seam_push_event(0, key_event(type, c.sym, c.mod));
-            std::vector<SDL_Event> seen = read_all();
-            size_t expected = c.buttons[1] == -1 ? 1 : 2;
-            ASSERT_EQ(seen.size(), expected);
-            for (size_t i = 0; i < expected; i++) {
-                EXPECT_EQ(seen[i].type, type == SDL_KEYDOWN ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP);
-                EXPECT_EQ(seen[i].jbutton.button, c.buttons[i]);
-            }
+    const std::map<KeyPress, std::set<int>> written = readme_keys();
+    ASSERT_GE(written.size(), 7u) << "the README's controls table was not read";
+    for (const auto &entry : written) {
+        SCOPED_TRACE(::testing::Message() << "README key " << SDL_GetKeyName(SDLKey(entry.first.sym))
+                                          << ", modifiers " << entry.first.mod);
+        EXPECT_EQ(buttons_of(entry.first), entry.second);
+        if (entry.first.mod == 0 && !entry.second.empty()) {
+            for (int mod : {KMOD_LSHIFT, KMOD_RCTRL})
+                EXPECT_EQ(buttons_of({entry.first.sym, mod}), entry.second) << "with " << mod;
         }
     }
-    EXPECT_TRUE(seam.fullscreen_toggles.empty());
+    for (int sym = SDLK_FIRST; sym < SDLK_LAST; sym++) {
+        std::set<int> pressed = buttons_of({sym, 0});
+        if (pressed.empty())
+            continue;
+        auto entry = written.find({sym, 0});
+        EXPECT_TRUE(entry != written.end() && entry->second == pressed)
+            << "key " << sym << " (" << SDL_GetKeyName(SDLKey(sym))
+            << ") presses buttons that the README's controls table does not give it";
+    }
+    EXPECT_EQ(seam_pending_events(), 0u);
 }
 
 TEST_F(DesktopTest, KeyCodesTheGameUsesPassThroughUnchanged)

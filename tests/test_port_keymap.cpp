@@ -45,12 +45,6 @@ constexpr KeyName key_names[] = {
     {"backspace", SDLK_BACKSPACE}, {"w", SDLK_w},          {"s", SDLK_s},
 };
 
-std::string source_file(const std::string &relative)
-{
-    const char *dir = getenv("QUOVIX_SOURCE_DIR");
-    return read_whole_file(std::string(dir != nullptr ? dir : ".") + "/" + relative);
-}
-
 // "pad button = key" lines, without comments and blank lines.
 std::map<std::string, std::string> read_key_map(const std::string &text)
 {
@@ -71,20 +65,13 @@ std::map<std::string, std::string> read_key_map(const std::string &text)
     return sends;
 }
 
-// The handheld buttons of the README's controls table (the first table under
-// "## Controls", whose first column is "Handheld button"): "Name (N)" in
-// that column.
-std::set<int> controls_table_buttons(const std::string &readme)
+// The handheld buttons of the README's controls table.
+std::set<int> controls_table_buttons()
 {
     std::set<int> buttons;
-    size_t start = readme.find("\n| Handheld button |", readme.find("## Controls"));
-    if (start == std::string::npos)
-        return buttons;
-    size_t end = readme.find("\n\n", start);
-    std::string section = readme.substr(start, end - start);
-    const std::regex row(R"(\n\|[^|\n]*\((\d+)\)\s*\|)");
-    for (std::sregex_iterator it(section.begin(), section.end(), row), stop; it != stop; ++it)
-        buttons.insert(std::stoi((*it)[1]));
+    for (const ControlsRow &row : readme_controls())
+        if (row.button >= 0)
+            buttons.insert(row.button);
     return buttons;
 }
 
@@ -127,7 +114,7 @@ TEST_F(SeamTest, PortKeyMapSendsTheKeysOfTheHandheldButtons)
             << "the key does not press handheld button " << pad->button;
         reached.insert(pad->button);
     }
-    std::set<int> wanted = controls_table_buttons(source_file("README.md"));
+    std::set<int> wanted = controls_table_buttons();
     // Stick up and down, Y, X, Start, B and L at least.
     EXPECT_GE(wanted.size(), 7u) << "the README's controls table was not read";
     for (int button : wanted)

@@ -131,11 +131,12 @@ band_max() { # Y HEIGHT
     -format '%[fx:int(255*maxima)]' info: 2>/dev/null
 }
 
-# Index of the one bright (220 grey) line among COUNT lines from FIRST_Y.
-bright_line() { # FIRST_Y COUNT
+# Index of the one bright (220 grey) line among COUNT lines from FIRST_Y,
+# STEP rows apart (22 unless given).
+bright_line() { # FIRST_Y COUNT [STEP]
   local found=-1 i level
   for ((i = 0; i < $2; i++)); do
-    level=$(band_max $(($1 + 22 * i)) 18)
+    level=$(band_max $(($1 + ${3:-22} * i)) 18)
     if [ "${level:-0}" -ge 200 ]; then
       [ "$found" -ne -1 ] && { echo -2; return; }
       found=$i
@@ -169,8 +170,16 @@ wait_for() { # DESCRIPTION SECONDS COMMAND...
   fail "timed out waiting for: $what"
 }
 
+# The chooser's lines, one a row of the game's skin catalogue: 22 rows apart
+# from y = 110, closer when the last one would lie below y = 220.
+chooser_lines=$(awk '/skin_catalogue\[\] = \{/ { on = 1; next } on && /^\};/ { exit }
+                     on && /^ *\{"/ { n++ } END { print n + 0 }' "$(dirname "$0")/../../src/quovix.h")
+[ "$chooser_lines" -ge 2 ] || { echo "FAIL: no skin catalogue in src/quovix.h"; exit 1; }
+chooser_step=22
+[ $((110 + 22 * (chooser_lines - 1))) -le 220 ] || chooser_step=$(((220 - 110) / (chooser_lines - 1)))
+
 menu_on() { [ "$(bright_line 132 5)" = "$1" ]; }
-chooser_on() { [ "$(bright_line 110 6)" = "$1" ] && [ "$(band_max 5 18)" -ge 200 ]; }
+chooser_on() { [ "$(bright_line 110 "$chooser_lines" "$chooser_step")" = "$1" ] && [ "$(band_max 5 18)" -ge 200 ]; }
 left_racket_at() { [ "$(racket_top 11)" = "$1" ]; }
 right_racket_at() { [ "$(racket_top 311)" = "$1" ]; }
 pause_shown() { # the pause panel's dark navy at the screen's centre
