@@ -352,19 +352,22 @@ mini() {
     -font "$F" -pointsize 9 -fill "$3" -gravity north -annotate +0+1 '07 23' \
     -bordercolor '#707070' -border 1 "$5"
 }
+# One line a skin, as its row of skin_catalogue (src/quovix.h) has it: the
+# number of its preview (skin_N.jpg), its court (made above), racket colour,
+# text colour, ball picture and the ball's main colour.
 mkdir -p "$T/mock"
-mock "$T/base.png"   white            white            "$OUT/ball.bmp"        "$T/mock/1_base.png"
-mock "$T/logo.png"   white            white            "$OUT/ball.bmp"        "$T/mock/2_logo.png"
-mock "$T/glam.png"   'rgb(3,15,100)'  'rgb(57,109,156)' "$OUT/glam_ball.bmp"   "$T/mock/3_glam.png"
-mock "$T/pink.png"   'rgb(255,0,255)' 'rgb(255,0,255)' "$OUT/pink_ball.bmp"   "$T/mock/4_pink.png"
-mock "$T/future.png" 'rgb(3,15,100)'  white            "$OUT/future_ball.bmp" "$T/mock/5_future.png"
-mini "$T/base.png"   white            white            '#e4e4e4' "$T/s1.png"
-mini "$T/logo.png"   white            white            '#e4e4e4' "$T/s2.png"
-mini "$T/glam.png"   'rgb(3,15,100)'  'rgb(57,109,156)' '#2456dc' "$T/s3.png"
-mini "$T/pink.png"   'rgb(255,0,255)' 'rgb(255,0,255)' '#ffffff' "$T/s4.png"
-mini "$T/future.png" 'rgb(3,15,100)'  white            '#ff8a10' "$T/s5.png"
-for i in 1 2 3 4 5; do JPG "$T/s$i.png" "$OUT/skin_$i.jpg" 92; done
-# Random: a tilted mosaic of the five skins behind a big question mark
+while read -r n court racket text ball ball_colour; do
+  mock "$T/$court.png" "$racket" "$text" "$OUT/$ball" "$T/mock/${n}_$court.png"
+  mini "$T/$court.png" "$racket" "$text" "$ball_colour" "$T/s$n.png"
+  JPG "$T/s$n.png" "$OUT/skin_$n.jpg" 92
+done <<'SKINS'
+1 base   white          white           ball.bmp        #e4e4e4
+2 logo   white          white           ball.bmp        #e4e4e4
+3 glam   rgb(3,15,100)  rgb(57,109,156) glam_ball.bmp   #2456dc
+4 pink   rgb(255,0,255) rgb(255,0,255)  pink_ball.bmp   #ffffff
+5 future rgb(3,15,100)  white           future_ball.bmp #ff8a10
+SKINS
+# Random: a tilted mosaic of four of the skins behind a big question mark
 IM "$T/base.png" -resize 48x36\! "$T/q1.png"; IM "$T/glam.png" -resize 48x36\! "$T/q2.png"
 IM "$T/pink.png" -resize 48x36\! "$T/q3.png"; IM "$T/future.png" -resize 48x36\! "$T/q4.png"
 IM \( "$T/q1.png" "$T/q2.png" +append \) \( "$T/q3.png" "$T/q4.png" +append \) -append \
