@@ -2,6 +2,8 @@
 // __wrap_X replaces the game's calls to X; __real_X is the library's own.
 #include "seam.h"
 
+#include "quovix.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -384,6 +386,23 @@ void seam_set_local_time(int hour, int minute, int second)
     seam.epoch = SEAM_DAY + hour * 3600 + minute * 60 + second - seam.now_ms / 1000;
 }
 
+// A script's button by the game's name for it: "START" for BUTTON_START.
+static bool button_named(const char *name, int *button)
+{
+    static const struct {
+        const char *name;
+        int button;
+    } names[] = {{"UP", BUTTON_UP}, {"DOWN", BUTTON_DOWN}, {"START", BUTTON_START},
+                 {"SELECT", BUTTON_SELECT}, {"L", BUTTON_L}, {"R", BUTTON_R},
+                 {"A", BUTTON_A}, {"B", BUTTON_B}, {"X", BUTTON_X}, {"Y", BUTTON_Y}};
+    for (const auto &entry : names)
+        if (strcmp(entry.name, name) == 0) {
+            *button = entry.button;
+            return true;
+        }
+    return false;
+}
+
 bool seam_load_script(const char *path)
 {
     FILE *file = fopen(path, "r");
@@ -428,6 +447,9 @@ bool seam_load_script(const char *path)
         int fields = sscanf(line, "%ld %31s %d %d", &at, word, &a, &b);
         if (fields < 2)
             continue;
+        char name[32] = "";
+        if (fields == 2 && sscanf(line, "%*s %*s %31s", name) == 1 && button_named(name, &a))
+            fields = 3;
         Uint32 when = static_cast<Uint32>(at);
         SDL_Event event;
         if (strcmp(word, "key") == 0)

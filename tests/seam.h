@@ -133,7 +133,8 @@ void seam_set_local_time(int hour, int minute, int second);
 
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
-// "AT_MS buttonup N", "AT_MS hat VALUE", "AT_MS axis N VALUE",
+// "AT_MS buttonup N" (N a number, or the button's name: UP, DOWN, START,
+// SELECT, L, R, A, B, X, Y), "AT_MS hat VALUE", "AT_MS axis N VALUE",
 // "AT_MS quit"; "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
 // each channel widened to 8 bits by repeating its bits, the same whichever
 // SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch

@@ -157,35 +157,35 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
     const Case cases[] = {
         {"a quit request at the main menu", "1500 quit\n", "intro.jpg=1"},
         {"a quit request while the title slides", "200 quit\n", "intro.jpg=1"},
-        {"Quit chosen in the main menu", "1500 button 0\n1600 button 14\n", "intro.jpg=1"},
-        {"a quit request in the chooser", "1500 button 8\n2000 quit\n",
+        {"Quit chosen in the main menu", "1500 button UP\n1600 button X\n", "intro.jpg=1"},
+        {"a quit request in the chooser", "1500 button START\n2000 quit\n",
          "intro.jpg=1 chooser=1"},
         {"one match, then a quit request in it",
-         "1500 button 8\n"   // 1 player
-         "2000 button 8\n"   // Basic
+         "1500 button START\n"   // 1 player
+         "2000 button START\n"   // Basic
          "4000 quit\n",
          "intro.jpg=1 chooser=1 base.jpg=1 digifaw.ttf@28=1"},
         {"a match left through the pause screen, then a second match",
-         "1500 button 8\n"   // 1 player
-         "2000 button 8\n"   // Basic
-         "3000 button 8\n"   // pause
-         "3200 button 10\n"  // back to the main menu
-         "5000 button 4\n"   // Clock
-         "5100 button 8\n"
-         "5500 button 4\n"   // Extended
-         "5600 button 8\n"
+         "1500 button START\n"   // 1 player
+         "2000 button START\n"   // Basic
+         "3000 button START\n"   // pause
+         "3200 button L\n"      // back to the main menu
+         "5000 button DOWN\n"   // Clock
+         "5100 button START\n"
+         "5500 button DOWN\n"   // Extended
+         "5600 button START\n"
          "7000 quit\n",
          "intro.jpg=2 chooser=2 base.jpg=1 logo.jpg=1 logo_i.jpg=1 pause.bmp=1 "
          "digifaw.ttf@28=2"},
         {"Ctrl and c in a match go back to the chooser, not to the main menu",
-         "1500 button 4\n"   // Clock
-         "1600 button 4\n"   // 2 players
-         "1700 button 8\n"
-         "2000 button 4\n"   // Extended
-         "2100 button 4\n"   // Kitsch
-         "2200 button 8\n"
+         "1500 button DOWN\n"   // Clock
+         "1600 button DOWN\n"   // 2 players
+         "1700 button START\n"
+         "2000 button DOWN\n"   // Extended
+         "2100 button DOWN\n"   // Kitsch
+         "2200 button START\n"
          "3000 key 99 64\n"  // Ctrl and c
-         "3500 button 8\n"   // Basic
+         "3500 button START\n"   // Basic
          "5000 quit\n",
          "intro.jpg=1 chooser=2 glam.jpg=1 glam_tezz.jpg=1 base.jpg=1 digifaw.ttf@28=2"},
     };

@@ -35,7 +35,7 @@ ln -s "$ROOT/medias" "$work/medias"
 
 # The session, in the seam's script form (tests/seam.h): times in fake
 # milliseconds from the moment the game asks for the file named on the
-# "after" line above them. Buttons: 0 up, 4 down, 8 Start, 10 L, 14 X.
+# "after" line above them; buttons by the game's names for them.
 cat > "$work/session.script" <<'SCRIPT'
 # 10:28:00 UTC on a fixed day: the clock's scores read 10 and 28.
 epoch 1728037680
@@ -45,40 +45,40 @@ after intro.jpg
 0 shot title.ppm
 # the menu, cursor on "1 player"; Down to Clock, Start
 1500 shot menu.ppm
-1600 button 4
-1700 button 8
+1600 button DOWN
+1700 button START
 after skin_1.jpg
 # the chooser with the cursor on Kitsch, then on to Future and accept
-300 button 4
-400 button 4
+300 button DOWN
+400 button DOWN
 800 shot chooser.ppm
-900 button 4
-1000 button 4
-1100 button 14
+900 button DOWN
+1000 button DOWN
+1100 button X
 after digifaw.ttf@28
 # Clock in Future: mid-play, then the pause screen with the clock's panel,
 # then L back to the menu. It comes first: what it shows depends on no
 # match before it, however long that one would take.
 2200 shot match-future.ppm
-3300 button 8
+3300 button START
 3500 shot pause.ppm
-3600 button 10
+3600 button L
 after intro.jpg
 # 1 player
-1600 button 8
+1600 button START
 after skin_1.jpg
-1100 button 14
+1100 button X
 after digifaw.ttf@28
 # Basic, 1 player, before the first point; the left racket is left alone,
 # so the computer wins the match
 1700 shot match-basic.ppm
 after death.jpg
 0 shot gameover.ppm
-500 button 8
+500 button START
 after intro.jpg
 # Quit
-1600 button 0
-1700 button 8
+1600 button UP
+1700 button START
 SCRIPT
 
 if ! (cd "$work" && env TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
