@@ -86,11 +86,11 @@ struct ModeRules {
     int ball_speed;     // at every serve
 };
 inline constexpr ModeRules mode_table[] = {
-    //                  computer: left right aim      mirrored end at                 scores         speeds
-    /* MODE_ONE_PLAYER  */ {0, 1, AIM_ANYWHERE, 0, SCORE_TO_WIN,          SCORES_POINTS, 3, 4},
-    /* MODE_CLOCK       */ {1, 1, AIM_CENTRE,   0, NEVER_ENDS,            SCORES_CLOCK,  8, 5},
-    /* MODE_TWO_PLAYERS */ {0, 0, AIM_CENTRE,   0, SCORE_TO_WIN,          SCORES_POINTS, 3, 4},
-    /* MODE_SPECIAL     */ {0, 0, AIM_CENTRE,   1, SPECIAL_POINTS_TO_END, SCORES_HITS,   3, 4},
+    // computer left, right, aim; mirrored; end at; scores; racket, ball speed
+    {0, 1, AIM_ANYWHERE, 0, SCORE_TO_WIN, SCORES_POINTS, 3, 4},          // MODE_ONE_PLAYER
+    {1, 1, AIM_CENTRE, 0, NEVER_ENDS, SCORES_CLOCK, 8, 5},               // MODE_CLOCK
+    {0, 0, AIM_CENTRE, 0, SCORE_TO_WIN, SCORES_POINTS, 3, 4},            // MODE_TWO_PLAYERS
+    {0, 0, AIM_CENTRE, 1, SPECIAL_POINTS_TO_END, SCORES_HITS, 3, 4},     // MODE_SPECIAL
 };
 static_assert(sizeof mode_table / sizeof mode_table[0] == MODE_QUIT, "a row for every game mode");
 
