@@ -128,7 +128,8 @@ bool key_named(const std::string &written, KeyPress *key)
         key->sym = name[0];
         return true;
     }
-    if (name.size() == 8 && name.compare(0, 7, "keypad ") == 0 && isdigit(name[7])) {
+    if (name.size() == 8 && name.compare(0, 7, "keypad ") == 0 &&
+        isdigit(static_cast<unsigned char>(name[7]))) {
         key->sym = SDLK_KP0 + (name[7] - '0');
         return true;
     }
