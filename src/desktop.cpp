@@ -241,16 +241,6 @@ static SDL_Surface *window = nullptr;
 static SDL_Surface *shown_screen = nullptr;
 static int window_scale = 1;
 
-int window_scale_for(int display_w, int display_h)
-{
-    if (display_w <= 0 || display_h <= 0)
-        return 1;
-    int scale = WINDOW_SCALE;
-    while (scale > 1 && (SCREEN_W * scale > display_w || SCREEN_H * scale > display_h))
-        scale--;
-    return scale;
-}
-
 // A display of 2, 3 or 4 bytes a pixel, whose colours are its pixels' bits.
 static int shows_true_colour(const SDL_PixelFormat *format)
 {
@@ -321,13 +311,6 @@ static int take_held_back(SDL_Event *event)
     return 0;
 }
 
-int window_scale_for(int display_w, int display_h)
-{
-    (void)display_w;
-    (void)display_h;
-    return 1;
-}
-
 SDL_Surface *open_screen()
 {
     return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
@@ -344,6 +327,16 @@ SDL_Surface *to_screen_format(SDL_Surface *picture)
 }
 
 #endif
+
+int window_scale_for(int display_w, int display_h)
+{
+    if (display_w <= 0 || display_h <= 0)
+        return 1;
+    int scale = WINDOW_SCALE;
+    while (scale > 1 && (SCREEN_W * scale > display_w || SCREEN_H * scale > display_h))
+        scale--;
+    return scale;
+}
 
 // The quit request a termination signal stands for, handed out once.
 static int quit_signal_handed_out = 0;
