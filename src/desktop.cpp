@@ -419,15 +419,39 @@ static int same_format(const SDL_PixelFormat &a, const SDL_PixelFormat &b)
            a.Bmask == b.Bmask && a.Amask == b.Amask;
 }
 
-template <typename Pixel>
-static void scale_row(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+// The block's width fixed at compile time for the usual scales: a frame is
+// 76800 pixels, and a loop over a width only known at run time costs as
+// much again as the conversion.
+template <typename Pixel, int Scale>
+static void scale_row_by(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
 {
     Pixel *out = reinterpret_cast<Pixel *>(to);
+    const int width = Scale > 0 ? Scale : scale;
     for (int x = 0; x < SCREEN_W; x++) {
         Uint16 pixel = from[x];
         Pixel shown = static_cast<Pixel>(tables.high[pixel >> 8] | tables.low[pixel & 0xFF]);
-        for (int i = 0; i < scale; i++)
-            *out++ = shown;
+        for (int i = 0; i < width; i++)
+            out[i] = shown;
+        out += width;
+    }
+}
+
+template <typename Pixel>
+static void scale_row(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+{
+    switch (scale) {
+    case 1:
+        scale_row_by<Pixel, 1>(from, to, scale, tables);
+        break;
+    case 2:
+        scale_row_by<Pixel, 2>(from, to, scale, tables);
+        break;
+    case 3:
+        scale_row_by<Pixel, 3>(from, to, scale, tables);
+        break;
+    default:
+        scale_row_by<Pixel, 0>(from, to, scale, tables);
+        break;
     }
 }
 
