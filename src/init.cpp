@@ -98,10 +98,12 @@ static void catch_quit_signals()
         sigaction(number, &action, nullptr);
 }
 
-#ifndef QUOVIX_HANDHELD
 // Without a display classic SDL 1.2 draws the game as coloured text in the
 // terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
-// chosen by name is always tried.
+// chosen by name is always tried. The handheld, and the ports' handhelds
+// (the builds that leave the gamepad to a mapper), draw on a screen of their
+// own that no variable names.
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK)
 const char *missing_display()
 {
     static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};

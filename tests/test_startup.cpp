@@ -391,7 +391,13 @@ TEST_F(StartupTest, OnlyTheHandheldHandsOverToItsMenuProgram)
 // A desktop game with no display to open a window on (neither DISPLAY nor
 // WAYLAND_DISPLAY) and no video driver chosen says so and ends at once; a
 // video driver chosen by name is always tried, display or none. An empty
-// variable counts as not set. The handheld draws on its own screen.
+// variable counts as not set. The handheld, and a port's handheld (a build
+// that leaves the gamepad to a mapper), draw on a screen of their own.
+#if defined(QUOVIX_HANDHELD) || defined(QUOVIX_IGNORE_JOYSTICK)
+constexpr bool DISPLAY_NEEDED = false;
+#else
+constexpr bool DISPLAY_NEEDED = true;
+#endif
 TEST_F(StartupTest, WithoutADisplayTheDesktopGameSaysSo)
 {
     struct Case {
@@ -425,13 +431,12 @@ TEST_F(StartupTest, WithoutADisplayTheDesktopGameSaysSo)
             fprintf(stderr, "reason: %s\n", reason != nullptr ? reason : "none");
             exit(0);
         };
-#ifdef QUOVIX_HANDHELD
-        EXPECT_EXITS(run(), 0, "^reason: none\n$");
-#else
-        EXPECT_EXITS(run(), 0, c.refused ? "^reason: DISPLAY is not set\n$" : "^reason: none\n$");
-#endif
+        EXPECT_EXITS(run(), 0,
+                     c.refused && DISPLAY_NEEDED ? "^reason: DISPLAY is not set\n$"
+                                                 : "^reason: none\n$");
     }
-#ifndef QUOVIX_HANDHELD
+    if (!DISPLAY_NEEDED)
+        return;
     // The whole start-up: one line, status 1, before any library is started.
     auto start = [] {
         unsetenv("SDL_VIDEODRIVER");
@@ -443,5 +448,4 @@ TEST_F(StartupTest, WithoutADisplayTheDesktopGameSaysSo)
         exit(0);
     };
     EXPECT_EXITS(start(), 1, "^Quovix needs a graphical display: DISPLAY is not set\n$");
-#endif
 }
