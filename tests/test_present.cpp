@@ -34,7 +34,7 @@ Uint32 channel(unsigned value8, Uint32 mask)
     int shift = 0, bits = 0;
     while (((mask >> shift) & 1) == 0)
         shift++;
-    while (((mask >> (shift + bits)) & 1) != 0)
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1) != 0)
         bits++;
     return (value8 >> (8 - bits)) << shift;
 }
