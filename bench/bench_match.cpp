@@ -162,14 +162,14 @@ void BM_WholeFrameStep(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DrawFrame)->DenseRange(SKIN_BASIC, SKIN_FUTURE)->ArgName("skin");
-BENCHMARK(BM_DrawFrameUnconverted)->DenseRange(SKIN_BASIC, SKIN_FUTURE)->ArgName("skin");
+BENCHMARK(BM_DrawFrame)->DenseRange(SKIN_BASIC, SKIN_RANDOM - 1)->ArgName("skin");
+BENCHMARK(BM_DrawFrameUnconverted)->DenseRange(SKIN_BASIC, SKIN_RANDOM - 1)->ArgName("skin");
 BENCHMARK(BM_FrameStepRules)
     ->Arg(MODE_ONE_PLAYER)
     ->Arg(MODE_CLOCK)
     ->Arg(MODE_TWO_PLAYERS)
     ->Arg(MODE_SPECIAL)
     ->ArgName("mode");
-BENCHMARK(BM_WholeFrameStep)->DenseRange(SKIN_BASIC, SKIN_FUTURE)->ArgName("skin");
+BENCHMARK(BM_WholeFrameStep)->DenseRange(SKIN_BASIC, SKIN_RANDOM - 1)->ArgName("skin");
 
 BENCHMARK_MAIN();

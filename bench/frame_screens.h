@@ -113,7 +113,7 @@ inline std::vector<Screen> all_screens()
     static SDL_Surface *title = nullptr;
     static int title_y = 0;
     static TTF_Font *small = nullptr;
-    static SDL_Surface *previews[6] = {};
+    static SDL_Surface *previews[SKIN_RANDOM] = {}; // one a chooser line
     Records &r = started();
     std::vector<Screen> screens;
 
@@ -207,11 +207,9 @@ inline std::vector<Screen> all_screens()
                            small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
                            if (small == nullptr)
                                must(nullptr, "chooser font");
-                           for (int n = 0; n < 6; n++) {
-                               char file[64];
-                               snprintf(file, sizeof file, MEDIA_DIR "skin_%d.jpg", n + 1);
-                               previews[n] = must(load_picture(file), file);
-                           }
+                           for (int n = 0; n < SKIN_RANDOM; n++)
+                               previews[n] = must(load_picture(skin_catalogue[n].preview),
+                                                  skin_catalogue[n].preview);
                            r.game.skin = SKIN_BASIC;
                        },
                        [&r] { skin_apply_surface(&r.game, small, previews); },

@@ -264,8 +264,8 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     const std::string first_preview = media_name(skin_catalogue[0].preview);
     EXPECT_EQ(run.loads_of(media(first_preview.c_str())), plan.choosers * previews_of(first_preview));
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
-    EXPECT_EQ(run.loads_of(media("pause.bmp")), plan.pauses);
-    EXPECT_EQ(run.loads_of(media("pause_time.bmp")), plan.clock_pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_FILE), plan.pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_TIME_FILE), plan.clock_pauses);
     EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")),
               plan.menus + plan.choosers + plan.game_overs);
     // Skins may share a court: its loads are those of every skin it is in.

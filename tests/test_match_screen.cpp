@@ -48,7 +48,7 @@ Box visible_ink(SDL_Surface *text, int x, int y)
 
 TEST_F(SeamTest, MatchFrameIsBackgroundOverlayScoreLineBallThenRackets)
 {
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
         for (int mode : {MODE_TWO_PLAYERS, MODE_SPECIAL}) {
             for (int hits : {0, 1, 2, 3}) {
                 SCOPED_TRACE(::testing::Message() << "skin " << skin << ", mode " << mode
@@ -67,17 +67,27 @@ struct OverlayCase {
     Box where; // empty: never shown
 };
 
-const OverlayCase overlay_cases[] = {
-    {SKIN_BASIC, Box{}},
-    {SKIN_EXTENDED, Box{124, 140, 124 + 72, 140 + 72}},
-    {SKIN_KITSCH, Box{194, 79, 194 + 100, 79 + 100}},
-    {SKIN_PINK, Box{}},
-    {SKIN_FUTURE, Box{}},
-};
+// Each skin's overlay where its row puts it, the size of its picture.
+std::vector<OverlayCase> overlay_cases()
+{
+    std::vector<OverlayCase> cases;
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
+        const SkinLook &look = skin_look(skin);
+        Box where;
+        if (look.overlay != nullptr) {
+            SDL_Surface *overlay = media_picture(look.overlay);
+            where = overlay == nullptr ? Box{0, 0, SCREEN_W, SCREEN_H}
+                                       : Box{look.overlay_x, look.overlay_y,
+                                             look.overlay_x + overlay->w, look.overlay_y + overlay->h};
+        }
+        cases.push_back({skin, where});
+    }
+    return cases;
+}
 
 TEST_F(SeamTest, OverlayShowsOnlyWhileTheHitCountIsOdd)
 {
-    for (const OverlayCase &c : overlay_cases) {
+    for (const OverlayCase &c : overlay_cases()) {
         SCOPED_TRACE(::testing::Message() << "skin " << c.skin);
         Records &r = posed(MODE_TWO_PLAYERS, c.skin);
         std::vector<Frame> frames;
@@ -167,7 +177,7 @@ TEST_F(SeamTest, ScoreLineSitsOnTheTopRowAroundTheCentre)
 
 TEST_F(SeamTest, RacketsAreDrawnOverTheBall)
 {
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
         SCOPED_TRACE(::testing::Message() << "skin " << skin);
         Records &r = posed(MODE_TWO_PLAYERS, skin);
         // Both rackets cover three of the ball's columns.
@@ -295,7 +305,7 @@ TEST_F(SeamTest, PausePicturesShowWithTheirGreySeeThrough)
 TEST_F(SeamTest, ConvertedPicturesShowExactlyAsTheFilesDo)
 {
     SDL_Surface *screen = started_game().game.screen;
-    for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
+    for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++) {
         for (const char *file : {skin_look(skin).background, skin_look(skin).overlay}) {
             if (file == nullptr)
                 continue;
