@@ -225,12 +225,23 @@ xdotool keydown Up; wait_for "left racket at y 0" 15 left_racket_at 0; xdotool k
 step "Page Down held: the right racket sinks to the bottom edge"
 xdotool keydown Next; wait_for "right racket at y 200" 15 right_racket_at 200; xdotool keyup Next
 shot; left_racket_at 0 || fail "the left racket moved with the right one's key"
-step "O, keypad 2, keypad 8 and L move the right racket as Page Up and Page Down do"
-for entry in "o 0" "KP_2 200" "KP_8 0" "l 200"; do
-  read -r key edge <<<"$entry"
-  xdotool keydown "$key"; wait_for "right racket at y $edge with $key" 15 right_racket_at "$edge"; xdotool keyup "$key"
+# A match runs on the real clock and ends at SCORE_TO_WIN, a point every two
+# seconds or so while nobody returns the ball: each pair of keys gets a
+# fresh match rather than counting on one to last.
+for pair in "o 0;KP_2 200" "KP_8 0;l 200"; do
+  step "Ctrl+C: the chooser again; Down three times, Space: a new Pink match"
+  press ctrl+c; wait_for "the skin chooser on Basic" 10 chooser_on 0
+  for entry in 1 2 3; do press Down; wait_for "chooser cursor on line $entry" 10 chooser_on $entry; done
+  press space
+  wait_for "the Pink match with both rackets at y 100" 15 eval 'left_racket_at 100 && right_racket_at 100'
+  IFS=';' read -ra entries <<<"$pair"
+  step "${entries[0]%% *} and ${entries[1]%% *}: the right racket moves as Page Up and Page Down move it"
+  for entry in "${entries[@]}"; do
+    read -r key edge <<<"$entry"
+    xdotool keydown "$key"; wait_for "right racket at y $edge with $key" 15 right_racket_at "$edge"; xdotool keyup "$key"
+  done
+  shot; left_racket_at 100 || fail "the left racket moved with the right one's keys"
 done
-shot; left_racket_at 0 || fail "the left racket moved with the right one's keys"
 step "Space: the pause screen over the frozen match"
 press space; wait_for "the pause picture" 10 pause_shown
 step "Escape: back to the main menu"
