@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The browser build's test: builds dist/web/ (scripts/make_web.sh), makes the
+# native frames to compare with (the scripted native game under the dummy
+# drivers, tests/web/native.script), and runs tests/web/test_web.js in
+# Debian's headless Chromium through puppeteer-core (tests/web/package.json,
+# installed with npm ci; no browser is downloaded).
+#   tests/web/run.sh
+# QUOVIX_SCRIPTED names the scripted native game (a build's
+# tests/quovix_scripted); without it, one is built in build-web/native/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+
+packages=(chromium nodejs)
+command -v npm >/dev/null || packages+=(npm)
+scripts/install_missing.sh --no-removals "${packages[@]}"
+
+scripts/make_web.sh
+
+program=${QUOVIX_SCRIPTED:-}
+if [ -z "$program" ]; then
+  cmake -S . -B build-web/native -DQUOVIX_TESTS=ON -DQUOVIX_BENCHMARKS=OFF >/dev/null
+  cmake --build build-web/native --target quovix_scripted -j "$(($(nproc) < 8 ? $(nproc) : 8))" >/dev/null
+  program=$root/build-web/native/tests/quovix_scripted
+fi
+shots=$root/build-web/native-shots
+rm -rf "$shots" && mkdir -p "$shots"
+ln -s "$root/medias" "$shots/medias"
+cp tests/web/native.script "$shots/"
+(cd "$shots" && env TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+   QUOVIX_SEAM_SCRIPT=native.script "$program" >game.out 2>&1) ||
+  { echo "the scripted native game failed:" >&2; cat "$shots/game.out" >&2; exit 1; }
+
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+frame_ms=$(sed -n 's/^constexpr int FRAME_MS = \([0-9]*\);.*/\1/p' src/quovix.h)
+node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms"
