@@ -240,4 +240,9 @@ int desktop_translate_event(SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
 
+#ifdef QUOVIX_WEB
+// web: what only the browser build needs
+void web_open_gamepad_when_it_appears();
+#endif
+
 #endif

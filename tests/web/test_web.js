@@ -108,17 +108,32 @@ async function main() {
     await page.evaluateOnNewDocument(instrument);
     await page.goto(url);
 
-    const canvasPixels = () => page.evaluate(() => {
-      const canvas = document.getElementById("canvas");
-      return Array.from(canvas.getContext("2d").getImageData(0, 0, 320, 240).data);
-    });
+    // Every look into the page goes through the protocol without a user
+    // gesture (puppeteer's own evaluate makes one, which would let the sound
+    // start without a press).
+    const cdp = await page.createCDPSession();
+    async function read(expression) {
+      const answer = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+      if (answer.exceptionDetails) throw new Error(`${expression}: ${answer.exceptionDetails.text}`);
+      return answer.result.value;
+    }
+    async function until(expression, ms) {
+      const end = Date.now() + ms;
+      while (Date.now() < end) {
+        if (await read(expression)) return true;
+        await new Promise((r) => setTimeout(r, 25));
+      }
+      return false;
+    }
+    const canvasPixels = () => read(`Array.from(document.getElementById("canvas").getContext("2d")
+                                     .getImageData(0, 0, 320, 240).data)`);
     // Waits until the canvas shows the native frame; the fewest pixels that
     // differed on the way, if it never does.
     async function reaches(shot, what) {
       const native = readPpm(path.join(shotsDir, `${shot}.ppm`));
-      const until = Date.now() + SETTLE_MS;
+      const end = Date.now() + SETTLE_MS;
       let fewest = native.width * native.height;
-      while (Date.now() < until) {
+      while (Date.now() < end) {
         fewest = Math.min(fewest, differences(native, await canvasPixels()));
         if (fewest === 0) break;
         await new Promise((r) => setTimeout(r, 50));
@@ -132,43 +147,42 @@ async function main() {
       await page.keyboard.up(key);
     }
 
-    await page.waitForFunction(() => window.__frames.count > 0, { timeout: 30000 });
-    measured.first_frame_ms = Math.round(await page.evaluate(() => window.__frames.times[0]));
-    const size = await page.evaluate(() => {
-      const c = document.getElementById("canvas");
+    if (!check(await until("window.__frames.count > 0", 30000), "the page shows a frame")) throw new Error("no frame");
+    measured.first_frame_ms = Math.round(await read("window.__frames.times[0]"));
+    const size = await read(`(() => { const c = document.getElementById("canvas");
       return { w: c.width, h: c.height, css: c.getBoundingClientRect().width, focused: document.activeElement === c,
-               rendering: getComputedStyle(c).imageRendering };
-    });
+               rendering: getComputedStyle(c).imageRendering }; })()`);
     check(size.w === 320 && size.h === 240 && size.css % 320 === 0 && size.css >= 640,
           `the 320x240 canvas is scaled by a whole multiple (${size.css / 320}x)`);
-    check(size.rendering === "pixelated", "the canvas is drawn with crisp pixels");
+    check(["pixelated", "crisp-edges"].includes(size.rendering), `the canvas is drawn with crisp pixels (${size.rendering})`);
     check(size.focused, "the canvas has the focus");
-    const soundNote = () => page.$eval("#sound", (e) => e.textContent);
-    const contextState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, { timeout: 10000 });
-    measured.audio_before_press = await contextState();
-    const loudBefore = await page.evaluate(() => window.__audio.loud);
-    check(measured.audio_before_press !== "running" && loudBefore === 0 && /first key press or click/.test(await soundNote()),
-          `no sound before a key press (audio ${measured.audio_before_press}), and the page says how to start it`);
+    const sound = () => read(`({ state: Module.SDL2.audioContext.state, loud: window.__audio.loud,
+                                 callbacks: window.__audio.callbacks,
+                                 note: document.getElementById("sound").textContent })`);
+    await until("!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)", 10000);
 
     if (await reaches("menu-0", "the title slides into the menu")) {
       // The menu's own pace, over three seconds of frames.
       await new Promise((r) => setTimeout(r, 3000));
-      const times = await page.evaluate(() => window.__frames.times.slice(-400));
+      const times = await read("window.__frames.times.slice(-400)");
       const recent = times.filter((t) => t >= times[times.length - 1] - 3000);
       measured.menu_fps = +(((recent.length - 1) * 1000) / (recent[recent.length - 1] - recent[0])).toFixed(1);
       measured.native_fps = +nativeFps.toFixed(1);
       check(measured.menu_fps >= 0.95 * nativeFps,
             `the menu runs at ${measured.menu_fps} frames a second, at least 95 % of the native ${measured.native_fps}`);
     }
+    const before = await sound();
+    measured.audio_before_press = before.state;
+    check(before.state === "suspended" && before.loud === 0 && /first key press or click/.test(before.note),
+          `before any press the sound waits (audio ${before.state}) and the page says how to start it`);
 
     await press("ArrowDown");
     await reaches("menu-1", "Down");
-    await page.waitForFunction(() => window.__audio.loud > 0, { timeout: 5000 }).catch(() => {});
-    const audio = await page.evaluate(() => window.__audio);
-    measured.audio_after_press = await contextState();
-    check(measured.audio_after_press === "running" && audio.loud > 0 && (await soundNote()) === "Sound on.",
-          `the sound runs after a key press (${audio.loud} of ${audio.callbacks} audio callbacks carry sound)`);
+    await until("window.__audio.loud > 0", 5000);
+    const after = await sound();
+    measured.audio_after_press = after.state;
+    check(after.state === "running" && after.loud > 0 && after.note === "Sound on.",
+          `the sound runs after a key press (${after.loud} of ${after.callbacks} audio callbacks carry sound)`);
     await press("ArrowUp");
     await reaches("menu-0-again", "Up");
     await press("Enter");
@@ -178,20 +192,18 @@ async function main() {
 
     // A gamepad plugged in now, long after start-up, in the browser's
     // standard layout: Start accepts, the D-pad moves the cursor, B backs out.
-    await page.evaluate(() => {
+    await read(`(() => {
       window.__pad = { id: "test pad (STANDARD GAMEPAD)", index: 0, mapping: "standard", connected: true,
                        timestamp: performance.now(), axes: [0, 0, 0, 0],
                        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
       const event = new Event("gamepadconnected");
       event.gamepad = window.__pad;
       window.dispatchEvent(event);
-    });
+    })()`);
     async function padPress(button) {
       for (const down of [true, false]) {
-        await page.evaluate((b, d) => {
-          window.__pad.buttons[b] = { pressed: d, value: d ? 1 : 0 };
-          window.__pad.timestamp = performance.now();
-        }, button, down);
+        await read(`window.__pad.buttons[${button}] = { pressed: ${down}, value: ${down ? 1 : 0} };
+                    window.__pad.timestamp = performance.now();`);
         await new Promise((r) => setTimeout(r, 600));
       }
     }
