@@ -260,7 +260,14 @@ em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
 cp web/index.html "$out/index.html"
 cp "$sysroot"/licenses/* "$out/licenses/"
 cp LICENSE "$out/licenses/quovix.txt"
-cp medias/CREDITS* "$out/licenses/" 2>/dev/null || true
+cp medias/CREDITS.md medias/digifaw-LICENSE.txt "$out/licenses/"
+{
+  echo '<!doctype html><meta charset="utf-8"><title>Quovix: licences</title><h1>Licences</h1><ul>'
+  for f in "$out"/licenses/*; do
+    echo "<li><a href=\"$(basename "$f")\">$(basename "$f")</a></li>"
+  done
+  echo '</ul>'
+} >"$out/licenses/index.html"
 total=0 gz=0
 for f in "$out"/index.html "$out"/quovix.{js,wasm,data}; do
   total=$((total + $(stat -c %s "$f")))

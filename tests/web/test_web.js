@@ -214,6 +214,28 @@ async function main() {
     await reaches("chooser-2", "the gamepad's D-pad down (13)");
     await padPress(1);
     await reaches("menu-back", "the gamepad's B (1)");
+
+    // A match, "1 player" in the Basic skin, at the menu's pace: the frames'
+    // spacing, leaving out the serve's pauses.
+    await press("Enter");
+    await reaches("chooser-1", "Enter");
+    await press("Enter");
+    await new Promise((r) => setTimeout(r, 4000));
+    const gaps = await read(`(() => { const t = window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000);
+                                    return t.slice(1).map((x, i) => x - t[i]); })()`);
+    const steady = gaps.filter((g) => g < 100);
+    measured.match_fps = +((1000 * steady.length) / steady.reduce((a, b) => a + b, 0)).toFixed(1);
+    check(steady.length > 50 && measured.match_fps >= 0.95 * nativeFps,
+          `the match runs at ${measured.match_fps} frames a second, at least 95 % of the native ${nativeFps.toFixed(1)}`);
+
+    // Full screen: the button, then F11 back; the picture stays a whole multiple.
+    await page.click("#fullscreen");
+    await until("document.fullscreenElement === document.getElementById('screen')", 3000);
+    const full = await read(`({ on: document.fullscreenElement === document.getElementById("screen"),
+                                css: document.getElementById("canvas").getBoundingClientRect().width })`);
+    check(full.on && full.css % 320 === 0, `the button switches to full screen (${full.css / 320}x)`);
+    await press("F11");
+    check(await until("document.fullscreenElement === null", 3000), "F11 switches back");
   } finally {
     await browser.close();
     server.close();
