@@ -31,7 +31,8 @@ scripts/install_missing.sh emscripten cmake make dpkg-dev xz-utils bzip2 gzip py
 # Debian's emscripten runs on the system's node, which does not look in
 # Debian's own folder of node modules (acorn) by itself.
 export NODE_PATH=/usr/share/nodejs
-CFLAGS_LIBS="-O2"
+# Their own warnings are theirs to mend.
+CFLAGS_LIBS="-O2 -w"
 
 # --- the sources -----------------------------------------------------------
 # ../shared/sources beside the project (or beside the folder of worktrees).
@@ -63,8 +64,8 @@ fetch_sources() {
   for p in "${debian_packages[@]}"; do
     # The archive lacks libmad's Debian diff; its upstream tarball is there,
     # and is checked against the .dsc below.
-    (cd "$sources.new" && "${apt[@]}" source --download-only "$p" >/dev/null) || [ "$p" = libmad ] ||
-      { echo "make_web: apt-get source $p failed" >&2; exit 1; }
+    (cd "$sources.new" && "${apt[@]}" source --download-only "$p" >"$sources.new/apt/$p.log" 2>&1) ||
+      [ "$p" = libmad ] || { cat "$sources.new/apt/$p.log" >&2; echo "make_web: apt-get source $p failed" >&2; exit 1; }
   done
   (
     cd "$sources.new"
@@ -249,11 +250,12 @@ rm -rf "$out"
 mkdir -p "$out/licenses"
 # SDL is linked from the archives by path: -lSDL would be Emscripten's own.
 # Asyncify lets the game's loops sleep (SDL_Delay) and give the browser its
-# turn; the audio context is resumed by the first key or click.
+# turn; the audio context is resumed by the first key or click; the exit
+# handler runs when the player quits, and the page says the game has ended.
 em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
   "$sysroot"/lib/{libSDL_ttf.a,libfreetype.a,libSDL_image.a,libjpeg.a,libpng.a,libz.a,libSDL_mixer.a,libmad.a,libSDL.a,libSDL2.a} \
   -sUSE_SDL=0 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web \
-  -sEXIT_RUNTIME=0 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
+  -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
   -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias \
   -Wl,--fatal-warnings
 [ -f "$out/quovix.wasm" ] || { echo "make_web: the link failed" >&2; exit 1; }

@@ -166,21 +166,16 @@ void replace_str(char *destination, const char *source)
 // FRAME_MS have passed since the last frame's reading; otherwise the rest of
 // the period is slept away. The caller stores *now as its last frame's
 // reading after a frame, whether or not it drew anything.
-#ifdef QUOVIX_WEB
-// A browser wakes a sleeper a little late, and at least 4 ms late from a
-// sleep of 0 ms: sleeping to the millisecond before the frame is due would
-// cost a second, longer sleep. So the browser sleeps until the frame is due.
-constexpr Sint32 SLEEP_PAST_PERIOD = 1;
-#else
-constexpr Sint32 SLEEP_PAST_PERIOD = 0;
-#endif
-
 int frame_due(Uint32 last_frame, Uint32 *now)
 {
     *now = SDL_GetTicks();
     Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
     if (elapsed <= FRAME_MS) {
-        SDL_Delay(static_cast<Uint32>(FRAME_MS + SLEEP_PAST_PERIOD - elapsed));
+#ifdef QUOVIX_WEB
+        web_sleep_until(last_frame + FRAME_MS + 1);
+#else
+        SDL_Delay(static_cast<Uint32>(FRAME_MS - elapsed));
+#endif
         return 0;
     }
     return 1;

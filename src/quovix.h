@@ -243,6 +243,7 @@ int wait_event(SDL_Event *event);
 #ifdef QUOVIX_WEB
 // web: what only the browser build needs
 void web_open_gamepad_when_it_appears();
+void web_sleep_until(Uint32 due);
 #endif
 
 #endif

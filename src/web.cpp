@@ -1,11 +1,35 @@
-// What the browser build needs of its own (built with QUOVIX_WEB): a browser
-// shows a gamepad to the page only once a button of it has been pressed
-// there, long after start-up has looked for a joystick, so the gamepad is
-// opened when it appears.
+// What the browser build needs of its own (built with QUOVIX_WEB): a frame
+// pacing that keeps the native pace although a browser wakes sleepers late,
+// and a gamepad opened when the browser shows it.
 #include "quovix.h"
 
 #ifdef QUOVIX_WEB
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
+
+// A browser's timer wakes a sleeper a millisecond or more late, and at
+// least 4 ms late from a short sleep (it clamps timers set from timers), so
+// sleeping the rest of each period as natively loses a tenth of the frames.
+// The sleep ends this much before the frame is due, and the rest is spent
+// handing the browser its turn through a message, which it answers at once.
+constexpr Sint32 WAKE_EARLY_MS = 3;
+
+EM_ASYNC_JS(void, give_browser_its_turn, (), {
+    await new Promise((resume) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resume();
+        channel.port2.postMessage(0);
+    });
+});
+
+void web_sleep_until(Uint32 due)
+{
+    Sint32 left = static_cast<Sint32>(due - SDL_GetTicks());
+    if (left > WAKE_EARLY_MS)
+        SDL_Delay(static_cast<Uint32>(left - WAKE_EARLY_MS));
+    while (static_cast<Sint32>(due - SDL_GetTicks()) > 0)
+        give_browser_its_turn();
+}
 
 // How often the browser is asked, while no joystick is open.
 constexpr Uint32 GAMEPAD_LOOK_MS = 250;
@@ -23,6 +47,8 @@ static int browser_shows_gamepad()
     return 0;
 }
 
+// A browser shows a gamepad to the page only once a button of it has been
+// pressed there, long after start-up has looked for a joystick.
 void web_open_gamepad_when_it_appears()
 {
     static Uint32 last_look = 0;

@@ -6,7 +6,7 @@
 # installed with npm ci; no browser is downloaded).
 #   tests/web/run.sh
 # QUOVIX_SCRIPTED names the scripted native game (a build's
-# tests/quovix_scripted); without it, one is built in build-web/native/.
+# tests/quovix_scripted); without it, build/'s is used, built if missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -17,11 +17,13 @@ scripts/install_missing.sh --no-removals "${packages[@]}"
 
 scripts/make_web.sh
 
-program=${QUOVIX_SCRIPTED:-}
-if [ -z "$program" ]; then
-  cmake -S . -B build-web/native -DQUOVIX_TESTS=ON -DQUOVIX_BENCHMARKS=OFF >/dev/null
-  cmake --build build-web/native --target quovix_scripted -j "$(($(nproc) < 8 ? $(nproc) : 8))" >/dev/null
-  program=$root/build-web/native/tests/quovix_scripted
+# The scripted native game: QUOVIX_SCRIPTED, or the one the tests' build
+# (build/, scripts/setup.sh) makes.
+program=${QUOVIX_SCRIPTED:-$root/build/tests/quovix_scripted}
+if [ ! -x "$program" ]; then
+  scripts/setup.sh
+  cmake --build build --target quovix_scripted
+  program=$root/build/tests/quovix_scripted
 fi
 shots=$root/build-web/native-shots
 rm -rf "$shots" && mkdir -p "$shots"

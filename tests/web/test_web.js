@@ -53,6 +53,20 @@ function differences(native, rgba) {
   return count;
 }
 
+// A loop's pace from its frames' times: the median spacing, which a busy
+// machine's occasional stall leaves alone (the mean is reported beside it).
+const measured = {};
+function paceCheck(what, times) {
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  const key = what.replace(/^(the|a) /, "");
+  if (!check(gaps.length > 50, `${what}: ${gaps.length + 1} frames in three seconds`)) return;
+  measured[`${key}_fps`] = +(1000 / gaps[Math.floor(gaps.length / 2)]).toFixed(1);
+  measured[`${key}_fps_mean`] = +((1000 * gaps.length) / (times[times.length - 1] - times[0])).toFixed(1);
+  check(measured[`${key}_fps`] >= 0.95 * nativeFps,
+        `${what} runs at ${measured[`${key}_fps`]} frames a second (${measured[`${key}_fps_mean`]} on average), ` +
+        `at least 95 % of the native ${nativeFps.toFixed(1)}`);
+}
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? "PASS" : "FAIL"}: ${what}`);
@@ -99,7 +113,7 @@ async function main() {
     executablePath: chromium, headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--window-size=1280,900"],
   });
-  const measured = {};
+  measured.native_fps = +nativeFps.toFixed(1);
   try {
     const page = await browser.newPage();
     page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
@@ -161,16 +175,7 @@ async function main() {
                                  note: document.getElementById("sound").textContent })`);
     await until("!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)", 10000);
 
-    if (await reaches("menu-0", "the title slides into the menu")) {
-      // The menu's own pace, over three seconds of frames.
-      await new Promise((r) => setTimeout(r, 3000));
-      const times = await read("window.__frames.times.slice(-400)");
-      const recent = times.filter((t) => t >= times[times.length - 1] - 3000);
-      measured.menu_fps = +(((recent.length - 1) * 1000) / (recent[recent.length - 1] - recent[0])).toFixed(1);
-      measured.native_fps = +nativeFps.toFixed(1);
-      check(measured.menu_fps >= 0.95 * nativeFps,
-            `the menu runs at ${measured.menu_fps} frames a second, at least 95 % of the native ${measured.native_fps}`);
-    }
+    await reaches("menu-0", "the title slides into the menu");
     const before = await sound();
     measured.audio_before_press = before.state;
     check(before.state === "suspended" && before.loud === 0 && /first key press or click/.test(before.note),
@@ -188,7 +193,14 @@ async function main() {
     await press("Enter");
     await reaches("chooser-1", "Enter");
     await press("Escape");
-    await reaches("menu-back", "Escape");
+    if (await reaches("menu-back", "Escape")) {
+      // The menu's own pace, over three seconds of frames, once the browser
+      // has compiled the game fully (in the first seconds it runs a quick
+      // first compilation, and compiles the optimised one on the side).
+      await new Promise((r) => setTimeout(r, 3000));
+      const times = await read("window.__frames.times.slice(-400)");
+      paceCheck("the menu", times.filter((t) => t >= times[times.length - 1] - 3000));
+    }
 
     // A gamepad plugged in now, long after start-up, in the browser's
     // standard layout: Start accepts, the D-pad moves the cursor, B backs out.
@@ -221,12 +233,7 @@ async function main() {
     await reaches("chooser-1", "Enter");
     await press("Enter");
     await new Promise((r) => setTimeout(r, 4000));
-    const gaps = await read(`(() => { const t = window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000);
-                                    return t.slice(1).map((x, i) => x - t[i]); })()`);
-    const steady = gaps.filter((g) => g < 100);
-    measured.match_fps = +((1000 * steady.length) / steady.reduce((a, b) => a + b, 0)).toFixed(1);
-    check(steady.length > 50 && measured.match_fps >= 0.95 * nativeFps,
-          `the match runs at ${measured.match_fps} frames a second, at least 95 % of the native ${nativeFps.toFixed(1)}`);
+    paceCheck("a match", await read("window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000)"));
 
     // Full screen: the button, then F11 back; the picture stays a whole multiple.
     await page.click("#fullscreen");
@@ -236,6 +243,18 @@ async function main() {
     check(full.on && full.css % 320 === 0, `the button switches to full screen (${full.css / 320}x)`);
     await press("F11");
     check(await until("document.fullscreenElement === null", 3000), "F11 switches back");
+
+    // Out of the match through the pause screen, then "Quit": the exit
+    // handler runs and the page says the game has ended.
+    await press("Enter");
+    await new Promise((r) => setTimeout(r, 300));
+    await press("Escape");
+    await reaches("menu-0", "Enter then Escape in a match");
+    await press("ArrowUp");
+    await new Promise((r) => setTimeout(r, 200));
+    await press("Enter");
+    check(await until(`/has ended/.test(document.getElementById("status").textContent)`, 5000),
+          "Quit ends the game and the page says so");
   } finally {
     await browser.close();
     server.close();
