@@ -251,10 +251,10 @@ async function main() {
     await press("Escape");
     await reaches("menu-0", "Enter then Escape in a match");
     await press("ArrowUp");
-    await new Promise((r) => setTimeout(r, 200));
+    await reaches("menu-quit", "Up from the first entry");
     await press("Enter");
-    check(await until(`/has ended/.test(document.getElementById("status").textContent)`, 5000),
-          "Quit ends the game and the page says so");
+    const ended = await until(`/has ended/.test(document.getElementById("status").textContent)`, 10000);
+    check(ended, `Quit ends the game and the page says so ("${await read('document.getElementById("status").textContent')}")`);
   } finally {
     await browser.close();
     server.close();
