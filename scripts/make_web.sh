@@ -49,8 +49,8 @@ fetch_sources() {
     { echo "make_web: the tarballs in $upstream do not match their SHA256SUMS" >&2; exit 1; }
   # The same archive as the machine's own apt sources, for source packages.
   local mirror suite
-  mirror=$(grep -h -o -E 'https?://[^ ]*/debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
-  mirror=${mirror:-$(grep -h -o -E 'https?://[^ ]*/debian' /etc/apt/sources.list.d/* /etc/apt/sources.list 2>/dev/null | head -n 1)}
+  mirror=$( (grep -h -o -E 'https?://[^ ]*/debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null || true) | head -n 1)
+  mirror=${mirror:-$( (grep -h -o -E 'https?://[^ ]*/debian' /etc/apt/sources.list.d/* /etc/apt/sources.list 2>/dev/null || true) | head -n 1)}
   mirror=${mirror:-http://deb.debian.org/debian}
   suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main" \
