@@ -116,7 +116,8 @@ async function main() {
   measured.native_fps = +nativeFps.toFixed(1);
   try {
     const page = await browser.newPage();
-    page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+    // An uncaught error in the page (a trap of the game's code) fails the run.
+    page.on("pageerror", (error) => check(false, `the page runs without an error: ${error.message}`));
     page.on("console", (message) => { if (message.type() === "error") console.log(`console: ${message.text()}`); });
     await page.setViewport({ width: 1280, height: 900 });
     await page.evaluateOnNewDocument(instrument);
