@@ -8,11 +8,46 @@ constexpr int OUTCOME_SPECIAL_OVER = -1;
 constexpr int OUTCOME_MIDNIGHT = 0;
 constexpr int MIDNIGHT_FLASH_MS = 1700;
 
-int check_gameover(Game *game, Racket *left, Racket *right)
+constexpr int MATCH_GOES_ON = 9;
+
+// Whether the scores end the match, and how: the outcome of the end screen.
+static int match_outcome(const Game *game, const Racket *left, const Racket *right)
 {
     if ((game->mode == MODE_ONE_PLAYER || game->mode == MODE_TWO_PLAYERS) &&
-        (left->score == SCORE_TO_WIN || right->score == SCORE_TO_WIN)) {
-        show_gameover(left->score == SCORE_TO_WIN ? OUTCOME_LEFT_WINS : OUTCOME_RIGHT_WINS, game);
+        (left->score == SCORE_TO_WIN || right->score == SCORE_TO_WIN))
+        return left->score == SCORE_TO_WIN ? OUTCOME_LEFT_WINS : OUTCOME_RIGHT_WINS;
+    if (game->mode == MODE_SPECIAL && (left->score == 1 || right->score == 1))
+        return OUTCOME_SPECIAL_OVER;
+    return MATCH_GOES_ON;
+}
+
+// The end screen's picture, made ready (read and converted to the screen's
+// format) during the serve after the point that ends the match, and drawn
+// by the end screen in the same frame step.
+static SDL_Surface *end_picture = nullptr;
+
+static SDL_Surface *load_end_picture()
+{
+    SDL_Surface *picture = load_picture(DEATH_FILE);
+    if (picture == nullptr)
+        fatal_error(IMG_GetError(), "Couldn't load %s", DEATH_FILE);
+    return picture;
+}
+
+Uint32 ready_gameover_picture(const Game *game, const Racket *left, const Racket *right)
+{
+    if (end_picture != nullptr || match_outcome(game, left, right) == MATCH_GOES_ON)
+        return 0;
+    Uint32 start = SDL_GetTicks();
+    end_picture = load_end_picture();
+    return SDL_GetTicks() - start;
+}
+
+int check_gameover(Game *game, Racket *left, Racket *right)
+{
+    int outcome = match_outcome(game, left, right);
+    if (outcome != MATCH_GOES_ON) {
+        show_gameover(outcome, game);
         return -1;
     }
     // While an order to miss stands the scores are about to advance: 00:00
@@ -23,23 +58,18 @@ int check_gameover(Game *game, Racket *left, Racket *right)
         if (game->now->tm_sec <= 3 && left->must_miss == 0 && right->must_miss == 0)
             show_gameover(OUTCOME_MIDNIGHT, game);
     }
-    if (game->mode == MODE_SPECIAL && (left->score == 1 || right->score == 1)) {
-        show_gameover(OUTCOME_SPECIAL_OVER, game);
-        return -1;
-    }
     return 1;
 }
 
 static void draw_text(Game *game, TTF_Font *font, const char *text, int x, int y, int centre_x,
                       int centre_y)
 {
-    SDL_Surface *rendered = render_text(font, text, game->textcolor);
+    SDL_Surface *rendered = kept_text(font, text, game->textcolor);
     if (centre_x)
         x -= rendered->w / 2;
     if (centre_y)
         y -= rendered->h / 2;
     apply_surface(x, y, rendered, game->screen);
-    SDL_FreeSurface(rendered);
 }
 
 static void flash_midnight(Game *game)
@@ -74,12 +104,12 @@ void show_gameover(int outcome, Game *game)
         return;
     }
 
-    TTF_Font *small = open_font_or_exit(SMALL_FONT_PT);
+    TTF_Font *small = small_font_or_exit();
     SDL_FillRect(game->screen, nullptr, 0);
 
-    SDL_Surface *picture = IMG_Load(DEATH_FILE);
-    if (picture == nullptr)
-        fatal_error(IMG_GetError(), "Couldn't load %s", DEATH_FILE);
+    // Ready since the last serve, unless the end screen came another way.
+    SDL_Surface *picture = end_picture != nullptr ? end_picture : load_end_picture();
+    end_picture = nullptr;
     apply_surface(SCREEN_W - picture->w, 0, picture, game->screen);
     SDL_FreeSurface(picture);
 
@@ -100,11 +130,10 @@ void show_gameover(int outcome, Game *game)
         draw_text(game, small, text, SCREEN_W / 2, 130, 1, 1);
     }
 
-    SDL_Surface *press = render_text(small, "Press start to continue", game->textcolor);
+    SDL_Surface *press = kept_text(small, "Press start to continue", game->textcolor);
     apply_surface(SCREEN_W / 2 - press->w / 2, SCREEN_H - press->h, press, game->screen);
     flip_screen(game->screen);
 
     wait_for_start(game);
-    TTF_CloseFont(small);
-    SDL_FreeSurface(press);
+    forget_texts();
 }

@@ -42,17 +42,37 @@ void fatal_error(const char *reason, const char *what_failed, ...)
     exit(1);
 }
 
+// The 15-point font of the menus, the chooser and the end screen: opened by
+// the first of them and kept open until shutdown, so that no screen opens it
+// again and its glyphs are made once.
+static TTF_Font *small_font = nullptr;
+
+static TTF_Font *kept_small_font()
+{
+    if (small_font == nullptr)
+        small_font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    return small_font;
+}
+
 // The menus' font is the one failure that ends the run in order, through
 // the main loop and the shutdown, rather than at once: the menu and the
 // chooser leave with MODE_QUIT and main returns the failure's status.
 TTF_Font *open_menu_font(Game *game)
 {
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    TTF_Font *font = kept_small_font();
     if (font == nullptr) {
         report_failure(TTF_GetError(), "Couldn't open %s", FONT_FILE);
         game->mode = MODE_QUIT;
         exit_status = 1;
     }
+    return font;
+}
+
+TTF_Font *small_font_or_exit()
+{
+    TTF_Font *font = kept_small_font();
+    if (font == nullptr)
+        fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
     return font;
 }
 
@@ -86,8 +106,12 @@ void Terminate_and_free(Game *game)
         Mix_FreeChunk(game->beep2);
     if (game->beep1 != nullptr)
         Mix_FreeChunk(game->beep1);
+    forget_texts();
     if (game->font != nullptr)
         TTF_CloseFont(game->font);
+    if (small_font != nullptr)
+        TTF_CloseFont(small_font);
+    small_font = nullptr;
     SDL_FreeSurface(game->screen);
     game->music = nullptr;
     game->beep2 = nullptr;
@@ -163,15 +187,15 @@ void replace_str(char *destination, const char *source)
 }
 
 // The frame-pacing rule of every loop: a frame is due once more than
-// FRAME_MS have passed since the last frame's reading; otherwise the rest of
-// the period is slept away. The caller stores *now as its last frame's
-// reading after a frame, whether or not it drew anything.
+// FRAME_MS have passed since the last frame's reading; otherwise the loop
+// sleeps, in one call, until it is. The caller stores *now as its last
+// frame's reading after a frame, whether or not it drew anything.
 int frame_due(Uint32 last_frame, Uint32 *now)
 {
     *now = SDL_GetTicks();
     Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
     if (elapsed <= FRAME_MS) {
-        SDL_Delay(static_cast<Uint32>(FRAME_MS - elapsed));
+        SDL_Delay(static_cast<Uint32>(FRAME_MS + 1 - elapsed));
         return 0;
     }
     return 1;
@@ -280,6 +304,80 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
     if (rendered == nullptr)
         fatal_error(TTF_GetError(), "Couldn't render \"%s\"", text);
     return rendered;
+}
+
+// The texts the screens draw frame after frame, each rendered once per
+// font, text and colour and kept in the screen's format with its colour key
+// until the screen that shows it ends (forget_texts); the one used longest
+// ago makes room when all are taken.
+constexpr int KEPT_TEXTS = 32;
+constexpr size_t KEPT_TEXT_CHARS = 25;
+
+struct KeptText {
+    TTF_Font *font;
+    SDL_Color color;
+    char text[KEPT_TEXT_CHARS];
+    SDL_Surface *picture;
+    unsigned long used;
+};
+
+static KeptText kept_texts[KEPT_TEXTS];
+static unsigned long texts_used = 0;
+
+static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
+{
+    return kept.picture != nullptr && kept.font == font && kept.color.r == color.r &&
+           kept.color.g == color.g && kept.color.b == color.b && strcmp(kept.text, text) == 0;
+}
+
+// A rendered text converted to the screen's format, where that shows the
+// same pixels: the blit of every frame is then a plain keyed copy.
+static SDL_Surface *in_screen_format(SDL_Surface *rendered)
+{
+    SDL_Surface *converted = SDL_DisplayFormat(rendered);
+    if (converted == nullptr)
+        return rendered;
+    if (!keeps_every_shown_pixel(rendered, converted)) {
+        SDL_FreeSurface(converted);
+        return rendered;
+    }
+    SDL_FreeSurface(rendered);
+    return converted;
+}
+
+SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
+{
+    KeptText *slot = &kept_texts[0];
+    for (KeptText &kept : kept_texts) {
+        if (same_text(kept, font, text, color)) {
+            kept.used = ++texts_used;
+            return kept.picture;
+        }
+        if (slot->picture != nullptr &&
+            (kept.picture == nullptr || kept.used < slot->used))
+            slot = &kept;
+    }
+    // Every text the game shows fits; the longest, "Press start to
+    // continue", has 23 characters.
+    if (strlen(text) >= KEPT_TEXT_CHARS)
+        fatal_error("the text is too long to keep", "Couldn't keep \"%s\"", text);
+    if (slot->picture != nullptr)
+        SDL_FreeSurface(slot->picture);
+    slot->picture = in_screen_format(render_text(font, text, color));
+    slot->font = font;
+    slot->color = color;
+    strcpy(slot->text, text);
+    slot->used = ++texts_used;
+    return slot->picture;
+}
+
+void forget_texts()
+{
+    for (KeptText &kept : kept_texts) {
+        if (kept.picture != nullptr)
+            SDL_FreeSurface(kept.picture);
+        kept.picture = nullptr;
+    }
 }
 
 // The menus treat a key and the button of the same number alike: the code

@@ -194,8 +194,12 @@ constexpr int NO_PRESS = -1;
 int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
+SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
+void forget_texts();
 TTF_Font *open_font_or_exit(int points);
-TTF_Font *open_menu_font(Game *game);
+TTF_Font *open_menu_font(Game *game); // kept open until shutdown: not to be closed
+TTF_Font *small_font_or_exit();
+constexpr int NOTHING_SHOWN = -1000; // a still screen's state before its first frame
 
 // game
 void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
@@ -232,6 +236,8 @@ const Skin &skin_row(int skin);
 
 // gameover
 int check_gameover(Game *game, Racket *left, Racket *right);
+// The ms it took; 0 when the match goes on or the picture is ready already.
+Uint32 ready_gameover_picture(const Game *game, const Racket *left, const Racket *right);
 void show_gameover(int outcome, Game *game);
 
 // desktop: the stand-in for the handheld's buttons (a no-op on the handheld)

@@ -98,17 +98,25 @@ int select_skin(Game *game)
     Uint32 last_frame = 0;
     Uint32 now;
     int state = 1;
+    int shown = NOTHING_SHOWN; // the cursor the screen shows
     game->skin = SKIN_BASIC;
     while (state == 1) {
         SDL_Event event;
-        while (poll_event(&event))
+        while (poll_event(&event)) {
+            if (event.type == SDL_VIDEOEXPOSE)
+                shown = NOTHING_SHOWN;
             handle_chooser_event(&event, game, &state);
+        }
         if (game->skin > SKIN_RANDOM)
             game->skin = SKIN_BASIC;
         if (game->skin < SKIN_BASIC)
             game->skin = SKIN_RANDOM;
+        // A frame that would show what the screen shows already is left out.
         if (frame_due(last_frame, &now)) {
-            skin_apply_surface(game, font, previews);
+            if (game->skin != shown) {
+                skin_apply_surface(game, font, previews);
+                shown = game->skin;
+            }
             last_frame = now;
         }
     }
@@ -119,7 +127,7 @@ int select_skin(Game *game)
     for (int n = 0; n < PREVIEW_COUNT; n++)
         SDL_FreeSurface(previews[n]);
     free(previews);
-    TTF_CloseFont(font);
+    forget_texts();
 
     if (state == -1) {
         if (game->mode != MODE_QUIT)
@@ -131,9 +139,8 @@ int select_skin(Game *game)
 
 static void draw_centred_line(Game *game, TTF_Font *font, const char *text, int y)
 {
-    SDL_Surface *rendered = render_text(font, text, game->textcolor);
+    SDL_Surface *rendered = kept_text(font, text, game->textcolor);
     apply_surface(SCREEN_W / 2 - rendered->w / 2, y, rendered, game->screen);
-    SDL_FreeSurface(rendered);
 }
 
 void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
