@@ -104,7 +104,7 @@ void show_gameover(int outcome, Game *game)
         return;
     }
 
-    TTF_Font *small = small_font_or_exit();
+    TTF_Font *small = open_font_or_exit(SMALL_FONT_PT);
     SDL_FillRect(game->screen, nullptr, 0);
 
     // Ready since the last serve, unless the end screen came another way.
@@ -136,4 +136,5 @@ void show_gameover(int outcome, Game *game)
 
     wait_for_start(game);
     forget_texts();
+    TTF_CloseFont(small);
 }

@@ -115,6 +115,7 @@ void menu(Game *game)
 
     SDL_FreeSurface(title);
     forget_texts();
+    TTF_CloseFont(font);
 }
 
 void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)

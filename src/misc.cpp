@@ -42,37 +42,17 @@ void fatal_error(const char *reason, const char *what_failed, ...)
     exit(1);
 }
 
-// The 15-point font of the menus, the chooser and the end screen: opened by
-// the first of them and kept open until shutdown, so that no screen opens it
-// again and its glyphs are made once.
-static TTF_Font *small_font = nullptr;
-
-static TTF_Font *kept_small_font()
-{
-    if (small_font == nullptr)
-        small_font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
-    return small_font;
-}
-
 // The menus' font is the one failure that ends the run in order, through
 // the main loop and the shutdown, rather than at once: the menu and the
 // chooser leave with MODE_QUIT and main returns the failure's status.
 TTF_Font *open_menu_font(Game *game)
 {
-    TTF_Font *font = kept_small_font();
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
     if (font == nullptr) {
         report_failure(TTF_GetError(), "Couldn't open %s", FONT_FILE);
         game->mode = MODE_QUIT;
         exit_status = 1;
     }
-    return font;
-}
-
-TTF_Font *small_font_or_exit()
-{
-    TTF_Font *font = kept_small_font();
-    if (font == nullptr)
-        fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
     return font;
 }
 
@@ -109,9 +89,6 @@ void Terminate_and_free(Game *game)
     forget_texts();
     if (game->font != nullptr)
         TTF_CloseFont(game->font);
-    if (small_font != nullptr)
-        TTF_CloseFont(small_font);
-    small_font = nullptr;
     SDL_FreeSurface(game->screen);
     game->music = nullptr;
     game->beep2 = nullptr;
@@ -319,10 +296,12 @@ struct KeptText {
     char text[KEPT_TEXT_CHARS];
     SDL_Surface *picture;
     unsigned long used;
+    unsigned long made;
 };
 
 static KeptText kept_texts[KEPT_TEXTS];
 static unsigned long texts_used = 0;
+static unsigned long texts_made = 0;
 
 static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
 {
@@ -368,16 +347,30 @@ SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
     slot->color = color;
     strcpy(slot->text, text);
     slot->used = ++texts_used;
+    slot->made = ++texts_made;
     return slot->picture;
+}
+
+unsigned long texts_mark()
+{
+    return texts_made;
+}
+
+// A screen opened over another (the pause over the match) releases the
+// texts it made and leaves those it found.
+void forget_texts_since(unsigned long mark)
+{
+    for (KeptText &kept : kept_texts) {
+        if (kept.picture != nullptr && kept.made > mark)
+            SDL_FreeSurface(kept.picture);
+        if (kept.made > mark)
+            kept.picture = nullptr;
+    }
 }
 
 void forget_texts()
 {
-    for (KeptText &kept : kept_texts) {
-        if (kept.picture != nullptr)
-            SDL_FreeSurface(kept.picture);
-        kept.picture = nullptr;
-    }
+    forget_texts_since(0);
 }
 
 // The menus treat a key and the button of the same number alike: the code

@@ -71,6 +71,7 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
     if (game->mode == MODE_CLOCK)
         pause_time = load_keyed_bmp(PAUSE_TIME_FILE, 128, 128, 128);
 
+    unsigned long match_texts = texts_mark();
     int result = PAUSE_GOES_ON;
     Uint32 last_frame = 0;
     Uint32 now;
@@ -96,6 +97,7 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
             last_frame = now;
         }
     }
+    forget_texts_since(match_texts);
     end_pause(game, pause, &result);
     return result;
 }

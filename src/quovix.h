@@ -196,9 +196,10 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
 SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
 void forget_texts();
+unsigned long texts_mark();
+void forget_texts_since(unsigned long mark);
 TTF_Font *open_font_or_exit(int points);
-TTF_Font *open_menu_font(Game *game); // kept open until shutdown: not to be closed
-TTF_Font *small_font_or_exit();
+TTF_Font *open_menu_font(Game *game);
 constexpr int NOTHING_SHOWN = -1000; // a still screen's state before its first frame
 
 // game
