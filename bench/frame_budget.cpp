@@ -1,8 +1,9 @@
 // Counts the instructions of exactly one frame of each screen, after one
 // warm-up frame, under callgrind (run it through bench/frame_budget.sh):
 // collection is off except around the measured frame, and each frame's
-// counts are dumped apart under the name "frame: SCREEN". It prints one line
-// per screen, "SCREEN<TAB>TARGET", for the script's table.
+// counts are dumped apart under the name "frame: SCREEN". It prints the
+// video library it runs on ("library<TAB>SDL X.Y.Z"), then one line per
+// screen, "SCREEN<TAB>TARGET", for the script's table.
 #include <cstdio>
 #include <string>
 
@@ -16,9 +17,13 @@ int main()
         fprintf(stderr, "frame_budget: not under callgrind, nothing is counted "
                         "(run bench/frame_budget.sh)\n");
     frames::Records &r = frames::started();
+    const SDL_version *library = SDL_Linked_Version();
+    printf("library\tSDL %d.%d.%d\n", library->major, library->minor, library->patch);
     for (frames::Screen &screen : frames::all_screens()) {
         screen.set_up();
         screen.frame();
+        if (screen.reset)
+            screen.reset();
         CALLGRIND_ZERO_STATS;
         CALLGRIND_TOGGLE_COLLECT;
         screen.frame();

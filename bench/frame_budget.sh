@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The frame budget: instructions of exactly one frame of each screen, counted
 # by callgrind (repeatable on a busy machine), against the floor, one blit
-# of a whole-screen picture already in the screen's 16-bit format. Each
-# screen's target (bench/frame_screens.h): a match frame at most 1.6 floors,
-# the skin chooser 2.3, every other screen 2.5; the game-over screens, drawn
-# once when a match ends, are reported without one.
+# of a whole-screen picture already in the screen's 16-bit format. A frame
+# is its drawing, counted the way the floor is, without the flip that shows
+# it: the flip's own instructions stand beside it, since what it costs is
+# the video library's affair (next to nothing on classic SDL 1.2's dummy
+# driver, the upload of the whole picture on SDL 1.2 on SDL2). Each screen's
+# target, in floors, is in bench/frame_screens.h; the frame-step logic has
+# none.
 #   bench/frame_budget.sh [BUILD_DIR]      (default: build)
 # Builds bench/frame_budget in BUILD_DIR, runs it under callgrind with the
 # dummy drivers from the project root, and prints a table. The counts of each
@@ -12,6 +15,8 @@
 # callgrind_annotate's report of it beside) for a look at where they go.
 # Beside each count stands an estimate of the frame's time on the handheld
 # (floors times 4 ms). Exits 1 when a screen misses its target.
+# The video library is the one the program is linked with; for SDL 1.2 on
+# SDL2 without installing it, point LD_LIBRARY_PATH at its libSDL-1.2.so.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -31,16 +36,21 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
   exit 1
 }
 
-declare -A count
+# Per screen: every instruction of the frame, and those of SDL_Flip and
+# what it calls.
+declare -A count flip
 for file in "$out"/callgrind.out.*-01; do
   name=$(sed -n 's/^desc: Trigger: Client Request: frame: //p' "$file")
   [ -n "$name" ] || continue
   callgrind_annotate --inclusive=yes "$file" >"$file.txt" 2>/dev/null
   total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' "$file.txt")
-  count[$name]=$total
+  flipped=$(awk '$0 ~ /:SDL_Flip( |$)/ { gsub(",", "", $1); n += $1 } END { print n + 0 }' "$file.txt")
+  count[$name]=$((total - flipped))
+  flip[$name]=$flipped
 done
 
-floor_name=$(head -n 1 "$out/screens.txt" | cut -f1)
+library=$(sed -n 's/^library\t//p' "$out/screens.txt")
+floor_name=$(sed -n '2p' "$out/screens.txt" | cut -f1)
 floor=${count[$floor_name]:-0}
 [ "$floor" -gt 0 ] || { echo "frame_budget: no count for the floor" >&2; exit 1; }
 
@@ -49,8 +59,10 @@ floor=${count[$floor_name]:-0}
 # out of the 21 ms between two frames.
 floor_ms=4
 status=0
-printf '%-46s %12s %7s %9s %7s  %s\n' screen instructions floors handheld target result
+echo "video library: $library; floor: $floor instructions"
+printf '%-46s %12s %7s %11s %9s %7s  %s\n' screen instructions floors flip handheld target result
 while IFS=$'\t' read -r name target; do
+  [ "$name" = library ] && continue
   n=${count[$name]:-}
   if [ -z "$n" ]; then
     printf '%-46s %12s\n' "$name" "(no count)"
@@ -66,6 +78,7 @@ while IFS=$'\t' read -r name target; do
     result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
     [ "$result" = pass ] || status=1
   fi
-  printf '%-46s %12s %7s %9s %7s  %s\n' "$name" "$n" "$ratio" "$handheld" "$shown_target" "$result"
+  printf '%-46s %12s %7s %11s %9s %7s  %s\n' "$name" "$n" "$ratio" "${flip[$name]}" "$handheld" \
+    "$shown_target" "$result"
 done <"$out/screens.txt"
 exit $status

@@ -105,11 +105,11 @@ void show_gameover(int outcome, Game *game)
     }
 
     TTF_Font *small = open_font_or_exit(SMALL_FONT_PT);
-    SDL_FillRect(game->screen, nullptr, 0);
-
     // Ready since the last serve, unless the end screen came another way.
+    // The screen is black where the picture does not cover it.
     SDL_Surface *picture = end_picture != nullptr ? end_picture : load_end_picture();
     end_picture = nullptr;
+    fill_black_around(game->screen, SCREEN_W - picture->w, 0, picture);
     apply_surface(SCREEN_W - picture->w, 0, picture, game->screen);
     SDL_FreeSurface(picture);
 

@@ -118,9 +118,11 @@ void menu(Game *game)
     TTF_CloseFont(font);
 }
 
+// The screen is black but for the title and the entries: only what the
+// title does not cover is filled.
 void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)
 {
-    SDL_FillRect(game->screen, nullptr, 0);
+    fill_black_around(game->screen, SCREEN_W / 2 - title->w / 2, y, title);
     apply_surface(SCREEN_W / 2 - title->w / 2, y, title, game->screen);
     for (int entry = 0; entry < MENU_ENTRIES; entry++) {
         menu_set_textcolor(game, entry);

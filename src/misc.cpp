@@ -140,6 +140,61 @@ void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination)
         fatal_error(SDL_GetError(), "SDL_BlitSurface failed");
 }
 
+// The parts of the screen that an opaque picture drawn at (x, y) leaves
+// uncovered, as at most four boxes: above it, below it, and left and right
+// of it on its rows. A screen drawn under such a picture need not be drawn
+// where the picture will cover it: the pixels shown are the same. A picture
+// that lets anything through covers nothing.
+static int boxes_around(int x, int y, const SDL_Surface *cover, SDL_Rect boxes[4])
+{
+    if (cover->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) {
+        boxes[0] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
+        return 1;
+    }
+    int x0 = x < 0 ? 0 : (x > SCREEN_W ? SCREEN_W : x);
+    int y0 = y < 0 ? 0 : (y > SCREEN_H ? SCREEN_H : y);
+    int x1 = x + cover->w < x0 ? x0 : (x + cover->w > SCREEN_W ? SCREEN_W : x + cover->w);
+    int y1 = y + cover->h < y0 ? y0 : (y + cover->h > SCREEN_H ? SCREEN_H : y + cover->h);
+    const SDL_Rect all[4] = {
+        {0, 0, SCREEN_W, static_cast<Uint16>(y0)},
+        {0, static_cast<Sint16>(y1), SCREEN_W, static_cast<Uint16>(SCREEN_H - y1)},
+        {0, static_cast<Sint16>(y0), static_cast<Uint16>(x0), static_cast<Uint16>(y1 - y0)},
+        {static_cast<Sint16>(x1), static_cast<Sint16>(y0), static_cast<Uint16>(SCREEN_W - x1),
+         static_cast<Uint16>(y1 - y0)},
+    };
+    int count = 0;
+    for (const SDL_Rect &box : all)
+        if (box.w > 0 && box.h > 0)
+            boxes[count++] = box;
+    return count;
+}
+
+// Black wherever the opaque picture about to be drawn at (x, y) will not be.
+void fill_black_around(SDL_Surface *screen, int x, int y, const SDL_Surface *cover)
+{
+    SDL_Rect boxes[4];
+    int count = boxes_around(x, y, cover, boxes);
+    for (int n = 0; n < count; n++)
+        SDL_FillRect(screen, &boxes[n], 0);
+}
+
+// A whole-screen picture drawn at (0, 0) wherever the opaque picture about
+// to be drawn at (x, y) will not be.
+void apply_surface_around(SDL_Surface *source, SDL_Surface *screen, int x, int y,
+                          const SDL_Surface *cover)
+{
+    if (source == nullptr || screen == nullptr)
+        fatal_error(source == nullptr ? "no picture to draw" : "no surface to draw on",
+                    "SDL_BlitSurface failed");
+    SDL_Rect boxes[4];
+    int count = boxes_around(x, y, cover, boxes);
+    for (int n = 0; n < count; n++) {
+        SDL_Rect to = boxes[n];
+        if (SDL_BlitSurface(source, &boxes[n], screen, &to) == -1)
+            fatal_error(SDL_GetError(), "SDL_BlitSurface failed");
+    }
+}
+
 // The one place the draws are seeded: at start-up from the clock, and by
 // the tests that want a run they can repeat.
 void seed_random(unsigned seed)
@@ -290,8 +345,11 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
 constexpr int KEPT_TEXTS = 32;
 constexpr size_t KEPT_TEXT_CHARS = 25;
 
+// A font is known by its handle and its height: a font closed and another
+// opened at the same address is not taken for it.
 struct KeptText {
     TTF_Font *font;
+    int font_height;
     SDL_Color color;
     char text[KEPT_TEXT_CHARS];
     SDL_Surface *picture;
@@ -305,12 +363,14 @@ static unsigned long texts_made = 0;
 
 static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
 {
-    return kept.picture != nullptr && kept.font == font && kept.color.r == color.r &&
+    return kept.picture != nullptr && kept.font == font &&
+           kept.font_height == TTF_FontHeight(font) && kept.color.r == color.r &&
            kept.color.g == color.g && kept.color.b == color.b && strcmp(kept.text, text) == 0;
 }
 
 // A rendered text converted to the screen's format, where that shows the
-// same pixels: the blit of every frame is then a plain keyed copy.
+// same pixels, and run-length encoded: the blit of every frame then copies
+// the text's ink alone, run by run.
 static SDL_Surface *in_screen_format(SDL_Surface *rendered)
 {
     SDL_Surface *converted = SDL_DisplayFormat(rendered);
@@ -321,6 +381,7 @@ static SDL_Surface *in_screen_format(SDL_Surface *rendered)
         return rendered;
     }
     SDL_FreeSurface(rendered);
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, converted->format->colorkey);
     return converted;
 }
 
@@ -344,6 +405,7 @@ SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
         SDL_FreeSurface(slot->picture);
     slot->picture = in_screen_format(render_text(font, text, color));
     slot->font = font;
+    slot->font_height = TTF_FontHeight(font);
     slot->color = color;
     strcpy(slot->text, text);
     slot->used = ++texts_used;

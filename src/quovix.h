@@ -179,6 +179,9 @@ int get_sizeof_int(int number);
 void score_int_to_str(int number, char *text, int width);
 SDL_Surface *load_image(const char *file);
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
+void fill_black_around(SDL_Surface *screen, int x, int y, const SDL_Surface *cover);
+void apply_surface_around(SDL_Surface *source, SDL_Surface *screen, int x, int y,
+                          const SDL_Surface *cover);
 void seed_random(unsigned seed);
 int get_random_nb(int min, int max);
 struct tm *get_time();

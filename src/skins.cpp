@@ -144,9 +144,12 @@ static void draw_centred_line(Game *game, TTF_Font *font, const char *text, int 
     apply_surface(SCREEN_W / 2 - rendered->w / 2, y, rendered, game->screen);
 }
 
+// The preview, drawn before the last line, covers whatever lies under it:
+// only the rest of the screen is filled black.
 void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
 {
-    SDL_FillRect(game->screen, nullptr, 0);
+    SDL_Surface *preview = previews[game->skin - 1];
+    fill_black_around(game->screen, SCREEN_W / 2 - preview->w / 2, PREVIEW_Y, preview);
     skin_set_thumbpreview(game, TITLE_LINE, previews);
     draw_centred_line(game, font, "Select a skin", 5);
     for (int n = 1; n <= PREVIEW_COUNT; n++) {
