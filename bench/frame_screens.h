@@ -245,7 +245,7 @@ inline std::vector<Screen> all_screens()
         {"game over, Special", MODE_SPECIAL, -1, 1},
     };
     for (const Outcome &o : outcomes) {
-        auto ready = [&r] { ready_gameover_picture(&r.game, &r.left, &r.right); };
+        auto ready = [&r] { ready_gameover(&r.game, &r.left, &r.right); };
         screens.push_back({o.name, 10,
                            [&r, o, ready] {
                                set_up_match(o.mode, SKIN_BASIC);

@@ -162,9 +162,9 @@ void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
     if (game->mode != MODE_SPECIAL)
         game->hits = 0;
 
-    // The serve's wait is also where the end screen's picture is made ready
-    // when this point has ended the match.
-    Uint32 spent = ready_gameover_picture(game, left, right);
+    // The serve's wait is also where the end screen is made ready when this
+    // point has ended the match.
+    Uint32 spent = ready_gameover(game, left, right);
     if (spent < SERVE_WAIT_MS)
         SDL_Delay(SERVE_WAIT_MS - spent);
     if (game->mode == MODE_CLOCK) {

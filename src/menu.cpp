@@ -115,7 +115,6 @@ void menu(Game *game)
 
     SDL_FreeSurface(title);
     forget_texts();
-    TTF_CloseFont(font);
 }
 
 // The screen is black but for the title and the entries: only what the

@@ -42,17 +42,37 @@ void fatal_error(const char *reason, const char *what_failed, ...)
     exit(1);
 }
 
+// The 15-point font of the menus, the chooser and the end screen: opened by
+// the first of them and kept open until shutdown, so that no screen opens it
+// again and its glyphs are made once.
+static TTF_Font *small_font = nullptr;
+
+static TTF_Font *kept_small_font()
+{
+    if (small_font == nullptr)
+        small_font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    return small_font;
+}
+
 // The menus' font is the one failure that ends the run in order, through
 // the main loop and the shutdown, rather than at once: the menu and the
 // chooser leave with MODE_QUIT and main returns the failure's status.
 TTF_Font *open_menu_font(Game *game)
 {
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    TTF_Font *font = kept_small_font();
     if (font == nullptr) {
         report_failure(TTF_GetError(), "Couldn't open %s", FONT_FILE);
         game->mode = MODE_QUIT;
         exit_status = 1;
     }
+    return font;
+}
+
+TTF_Font *small_font_or_exit()
+{
+    TTF_Font *font = kept_small_font();
+    if (font == nullptr)
+        fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
     return font;
 }
 
@@ -89,6 +109,9 @@ void Terminate_and_free(Game *game)
     forget_texts();
     if (game->font != nullptr)
         TTF_CloseFont(game->font);
+    if (small_font != nullptr)
+        TTF_CloseFont(small_font);
+    small_font = nullptr;
     SDL_FreeSurface(game->screen);
     game->music = nullptr;
     game->beep2 = nullptr;

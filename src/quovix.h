@@ -202,7 +202,8 @@ void forget_texts();
 unsigned long texts_mark();
 void forget_texts_since(unsigned long mark);
 TTF_Font *open_font_or_exit(int points);
-TTF_Font *open_menu_font(Game *game);
+TTF_Font *open_menu_font(Game *game); // kept open until shutdown: never closed by its user
+TTF_Font *small_font_or_exit();        // the same font
 constexpr int NOTHING_SHOWN = -1000; // a still screen's state before its first frame
 
 // game
@@ -240,8 +241,9 @@ const Skin &skin_row(int skin);
 
 // gameover
 int check_gameover(Game *game, Racket *left, Racket *right);
-// The ms it took; 0 when the match goes on or the picture is ready already.
-Uint32 ready_gameover_picture(const Game *game, const Racket *left, const Racket *right);
+// Makes the end screen ready when the scores end the match: the ms it took,
+// 0 when the match goes on or the screen is ready already.
+Uint32 ready_gameover(Game *game, const Racket *left, const Racket *right);
 void show_gameover(int outcome, Game *game);
 
 // desktop: the stand-in for the handheld's buttons (a no-op on the handheld)

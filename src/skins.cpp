@@ -128,7 +128,6 @@ int select_skin(Game *game)
         SDL_FreeSurface(previews[n]);
     free(previews);
     forget_texts();
-    TTF_CloseFont(font);
 
     if (state == -1) {
         if (game->mode != MODE_QUIT)

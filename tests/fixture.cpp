@@ -695,3 +695,12 @@ void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(picture, nullptr, onto, &at);
 }
+
+long fonts_alive_with_the_kept_font()
+{
+    Game &game = started_game().game;
+    const int mode = game.mode;
+    EXPECT_NE(open_menu_font(&game), nullptr);
+    game.mode = mode;
+    return seam_fonts_alive();
+}

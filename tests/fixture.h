@@ -101,6 +101,12 @@ struct Shown {
 // Keeps every shown frame from now on.
 void keep_shown(std::vector<Shown> *shown);
 
+// The fonts open now, with the 15-point font of the menus, the chooser and
+// the end screen, which the game opens at its first use and keeps open until
+// shutdown, opened first if it is not yet: a screen that leaves no other
+// font open leaves this count as it found it.
+long fonts_alive_with_the_kept_font();
+
 // For the screens' tests: a fresh seam whose deadline ends any screen that
 // misses its way out, instead of letting it run on.
 constexpr Uint32 RUNAWAY_MS = 30000;

@@ -196,7 +196,7 @@ TEST_P(ChooserBatches, AnswerModeSkinAndOneBeepPerPress)
             left_queued += c.batches[i].size();
     }
     long surfaces = seam_surfaces_alive();
-    long fonts = seam_fonts_alive();
+    long fonts = fonts_alive_with_the_kept_font();
 
     int result = select_skin(&game);
 

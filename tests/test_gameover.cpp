@@ -64,7 +64,6 @@ TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
         seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
         long flips = seam.flips;
         long surfaces = seam_surfaces_alive();
-        seam.fonts_open_most = 0;
         Frame frame;
         keep_last_frame(&frame);
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
@@ -73,13 +72,16 @@ TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
         ASSERT_EQ(seam.flips, flips + 1);
         EXPECT_TRUE(same_frame(frame, expected_end_screen(skin_look(c.skin).text, c.result,
                                                          c.kind)));
-        // The small font and every picture of the screen live only while it
-        // is shown; the match font stays.
-        EXPECT_EQ(seam.fonts_open_most, 2);
-        EXPECT_EQ(seam_fonts_alive(), 1);
+        // Every picture of the screen lives only while it is shown; the
+        // match font stays, and so does the small font, which is opened once
+        // and kept until shutdown.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_EQ(seam_fonts_alive_at(SMALL_FONT_PT), 1);
         EXPECT_EQ(seam_surfaces_alive(), surfaces);
         EXPECT_EQ(seam_pending_events(), 0u);
     }
+    EXPECT_EQ(seam.loads[std::string(FONT_FILE) + "@" + std::to_string(SMALL_FONT_PT)], 1)
+        << "the small font was opened again";
 }
 
 struct GoesOnCase {
@@ -169,7 +171,9 @@ TEST_F(SeamTest, EndScreenWaitsForStartOrAQuitRequestOnly)
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
         EXPECT_EQ(r.game.mode, c.mode_after == -9 ? MODE_TWO_PLAYERS : c.mode_after);
         EXPECT_EQ(seam_pending_events(), c.left_unread);
-        EXPECT_EQ(seam_fonts_alive(), 1);
+        // The match font, and the small font, kept open once opened.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_LE(seam_fonts_alive_at(SMALL_FONT_PT), 1);
     }
 }
 

@@ -569,7 +569,10 @@ TEST_F(SeamTest, EveryWayOutOfAMatchReleasesItsBackgroundAndOverlayOnly)
         EXPECT_EQ(r.right.image, r.left.image);
         EXPECT_EQ(seam_surfaces_alive(), 2); // the ball and the shared racket
         EXPECT_EQ(seam.surfaces_double_freed, 0);
-        EXPECT_EQ(seam_fonts_alive(), 1); // the match font stays for the next match
+        // The match font stays for the next match, and the small font, opened
+        // by an end screen, until shutdown.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_LE(seam_fonts_alive_at(SMALL_FONT_PT), 1);
         EXPECT_NE(r.game.font, nullptr);
     }
 }

@@ -295,7 +295,7 @@ TEST_P(MenuBatches, LeaveTheModeAndBeepOncePerPress)
             left_queued += c.batches[i].size();
     }
     long surfaces = seam_surfaces_alive();
-    long fonts = seam_fonts_alive();
+    long fonts = fonts_alive_with_the_kept_font();
 
     menu(&game);
 
