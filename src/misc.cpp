@@ -364,17 +364,23 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
 // The texts the screens draw frame after frame, each rendered once per
 // font, text and colour and kept in the screen's format with its colour key
 // until the screen that shows it ends (forget_texts); the one used longest
-// ago makes room when all are taken.
+// ago makes room when all are taken. The keyed pictures drawn every frame in
+// a format of their own (the balls) are kept the same way, as copies in the
+// screen's format.
 constexpr int KEPT_TEXTS = 32;
 constexpr size_t KEPT_TEXT_CHARS = 25;
 
-// A font is known by its handle and its height: a font closed and another
-// opened at the same address is not taken for it.
+// A font is known by its handle and its height, a picture by its handle, its
+// pixels and its key: a font or a picture released and another made at the
+// same address is not taken for it.
 struct KeptText {
-    TTF_Font *font;
+    TTF_Font *font;        // nullptr for a copy of a picture
     int font_height;
     SDL_Color color;
     char text[KEPT_TEXT_CHARS];
+    const SDL_Surface *source; // the picture copied
+    const void *source_pixels;
+    Uint32 source_key;
     SDL_Surface *picture;
     unsigned long used;
     unsigned long made;
@@ -386,7 +392,7 @@ static unsigned long texts_made = 0;
 
 static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
 {
-    return kept.picture != nullptr && kept.font == font &&
+    return kept.picture != nullptr && kept.font == font && font != nullptr &&
            kept.font_height == TTF_FontHeight(font) && kept.color.r == color.r &&
            kept.color.g == color.g && kept.color.b == color.b && strcmp(kept.text, text) == 0;
 }
@@ -408,31 +414,77 @@ static SDL_Surface *in_screen_format(SDL_Surface *rendered)
     return converted;
 }
 
-SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
+static int same_copy(const KeptText &kept, const SDL_Surface *picture)
+{
+    return kept.picture != nullptr && kept.font == nullptr && kept.source == picture &&
+           kept.source_pixels == picture->pixels && kept.source_key == picture->format->colorkey;
+}
+
+// The place for a new one: a free place, or the one used longest ago,
+// released.
+static KeptText *free_slot()
 {
     KeptText *slot = &kept_texts[0];
+    for (KeptText &kept : kept_texts)
+        if (slot->picture != nullptr && (kept.picture == nullptr || kept.used < slot->used))
+            slot = &kept;
+    if (slot->picture != nullptr)
+        SDL_FreeSurface(slot->picture);
+    slot->picture = nullptr;
+    slot->used = ++texts_used;
+    slot->made = ++texts_made;
+    return slot;
+}
+
+SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
+{
     for (KeptText &kept : kept_texts) {
         if (same_text(kept, font, text, color)) {
             kept.used = ++texts_used;
             return kept.picture;
         }
-        if (slot->picture != nullptr &&
-            (kept.picture == nullptr || kept.used < slot->used))
-            slot = &kept;
     }
     // Every text the game shows fits; the longest, "Press start to
     // continue", has 23 characters.
     if (strlen(text) >= KEPT_TEXT_CHARS)
         fatal_error("the text is too long to keep", "Couldn't keep \"%s\"", text);
-    if (slot->picture != nullptr)
-        SDL_FreeSurface(slot->picture);
-    slot->picture = in_screen_format(render_text(font, text, color));
+    SDL_Surface *rendered = in_screen_format(render_text(font, text, color));
+    KeptText *slot = free_slot();
+    slot->picture = rendered;
     slot->font = font;
     slot->font_height = TTF_FontHeight(font);
     slot->color = color;
     strcpy(slot->text, text);
-    slot->used = ++texts_used;
-    slot->made = ++texts_made;
+    return slot->picture;
+}
+
+// A keyed picture as it is drawn: a copy in the screen's format, made once,
+// where that shows the same pixels; otherwise the picture itself.
+SDL_Surface *kept_copy(SDL_Surface *picture)
+{
+    if (picture == nullptr || !(picture->flags & SDL_SRCCOLORKEY) ||
+        picture->format->BitsPerPixel == SDL_GetVideoSurface()->format->BitsPerPixel)
+        return picture;
+    for (KeptText &kept : kept_texts) {
+        if (same_copy(kept, picture)) {
+            kept.used = ++texts_used;
+            return kept.picture;
+        }
+    }
+    SDL_Surface *copy = SDL_DisplayFormat(picture);
+    if (copy == nullptr)
+        return picture;
+    if (!keeps_every_shown_pixel(picture, copy)) {
+        SDL_FreeSurface(copy);
+        return picture;
+    }
+    SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, copy->format->colorkey);
+    KeptText *slot = free_slot();
+    slot->picture = copy;
+    slot->font = nullptr;
+    slot->source = picture;
+    slot->source_pixels = picture->pixels;
+    slot->source_key = picture->format->colorkey;
     return slot->picture;
 }
 

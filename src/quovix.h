@@ -198,6 +198,7 @@ int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
 SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
+SDL_Surface *kept_copy(SDL_Surface *picture); // not to be freed
 void forget_texts();
 unsigned long texts_mark();
 void forget_texts_since(unsigned long mark);
