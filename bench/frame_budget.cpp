@@ -3,7 +3,8 @@
 // collection is off except around the measured frame, and each frame's
 // counts are dumped apart under the name "frame: SCREEN". It prints the
 // video library it runs on ("library<TAB>SDL X.Y.Z"), then one line per
-// screen, "SCREEN<TAB>TARGET", for the script's table.
+// screen, "SCREEN<TAB>TARGET" with the target for that library, for the
+// script's table.
 #include <cstdio>
 #include <string>
 
@@ -17,8 +18,12 @@ int main()
         fprintf(stderr, "frame_budget: not under callgrind, nothing is counted "
                         "(run bench/frame_budget.sh)\n");
     frames::Records &r = frames::started();
+    // SDL 1.2 on SDL2 calls itself 1.2.50 and later; classic SDL 1.2 ended
+    // at 1.2.15.
     const SDL_version *library = SDL_Linked_Version();
-    printf("library\tSDL %d.%d.%d\n", library->major, library->minor, library->patch);
+    const bool on_sdl2 = library->patch >= 50;
+    printf("library\tSDL %d.%d.%d (%s)\n", library->major, library->minor, library->patch,
+           on_sdl2 ? "SDL 1.2 on SDL2" : "classic SDL 1.2");
     for (frames::Screen &screen : frames::all_screens()) {
         screen.set_up();
         screen.frame();
@@ -31,7 +36,8 @@ int main()
         const std::string dump_name = "frame: " + screen.name;
         CALLGRIND_DUMP_STATS_AT(dump_name.c_str());
         screen.tear_down();
-        printf("%s\t%g\n", screen.name.c_str(), screen.target);
+        printf("%s\t%g\n", screen.name.c_str(),
+               on_sdl2 ? screen.target.on_sdl2 : screen.target.classic);
     }
     fflush(stdout);
 

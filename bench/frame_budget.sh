@@ -6,15 +6,19 @@
 # it: the flip's own instructions stand beside it, since what it costs is
 # the video library's affair (next to nothing on classic SDL 1.2's dummy
 # driver, the upload of the whole picture on SDL 1.2 on SDL2). Each screen's
-# target, in floors, is in bench/frame_screens.h; the frame-step logic has
-# none.
+# targets, in floors, one for each library, are in bench/frame_screens.h;
+# the frame-step logic has none. SDL 1.2 on SDL2 copies a same-format
+# picture some four times faster than classic SDL 1.2, and the rest of a
+# frame (fills, keyed texts) not as much faster, so the same frame stands at
+# more of its floors there.
 #   bench/frame_budget.sh [BUILD_DIR]      (default: build)
 # Builds bench/frame_budget in BUILD_DIR, runs it under callgrind with the
 # dummy drivers from the project root, and prints a table. The counts of each
 # frame stay in BUILD_DIR/frame_budget/ (one callgrind file per screen, with
 # callgrind_annotate's report of it beside) for a look at where they go.
-# Beside each count stands an estimate of the frame's time on the handheld
-# (floors times 4 ms). Exits 1 when a screen misses its target.
+# Beside each count stands an estimate of the frame's time on the handheld,
+# which runs classic SDL 1.2 (floors times 4 ms; on SDL 1.2 on SDL2, none).
+# Exits 1 when a screen misses its target.
 # The video library is the one the program is linked with; for SDL 1.2 on
 # SDL2 without installing it, point LD_LIBRARY_PATH at its libSDL-1.2.so.0.
 set -euo pipefail
@@ -42,9 +46,12 @@ declare -A count flip
 for file in "$out"/callgrind.out.*-01; do
   name=$(sed -n 's/^desc: Trigger: Client Request: frame: //p' "$file")
   [ -n "$name" ] || continue
-  callgrind_annotate --inclusive=yes "$file" >"$file.txt" 2>/dev/null
+  callgrind_annotate --inclusive=yes --threshold=100 "$file" >"$file.txt" 2>/dev/null
   total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' "$file.txt")
-  flipped=$(awk '$0 ~ /:SDL_Flip( |$)/ { gsub(",", "", $1); n += $1 } END { print n + 0 }' "$file.txt")
+  # The function list alone, not the annotated source after it.
+  flipped=$(awk '/Auto-annotated source/ { exit }
+    { for (i = 2; i <= NF; i++) if ($i ~ /:SDL_Flip$/) { gsub(",", "", $1); n += $1 } }
+    END { print n + 0 }' "$file.txt")
   count[$name]=$((total - flipped))
   flip[$name]=$flipped
 done
@@ -70,7 +77,10 @@ while IFS=$'\t' read -r name target; do
     continue
   fi
   ratio=$(awk -v n="$n" -v f="$floor" 'BEGIN { printf "%.2f", n / f }')
-  handheld=$(awk -v r="$ratio" -v m="$floor_ms" 'BEGIN { printf "%.1f ms", r * m }')
+  handheld=-
+  case $library in
+    *classic*) handheld=$(awk -v r="$ratio" -v m="$floor_ms" 'BEGIN { printf "%.1f ms", r * m }') ;;
+  esac
   if [ "$target" = 0 ]; then
     shown_target=- result=-
   else

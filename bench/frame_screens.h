@@ -34,9 +34,17 @@ inline Records &started()
     return r;
 }
 
+// The screens' targets, in floors: {classic SDL 1.2, SDL 1.2 on SDL2}.
+struct Targets {
+    double classic;
+    double on_sdl2;
+};
+constexpr Targets NO_TARGET = {0, 0};
+constexpr Targets MATCH_TARGET = {1.15, 2.5};
+
 struct Screen {
     std::string name;
-    double target; // times the floor it may cost at most; 0: none
+    Targets target; // times the floor it may cost at most; 0: none
     std::function<void()> set_up;
     std::function<void()> frame;
     std::function<void()> tear_down;
@@ -120,7 +128,7 @@ inline std::vector<Screen> all_screens()
     Records &r = started();
     std::vector<Screen> screens;
 
-    screens.push_back({"floor: one whole-screen blit", 0,
+    screens.push_back({"floor: one whole-screen blit", NO_TARGET,
                        [&r] {
                            SDL_PixelFormat *f = r.game.screen->format;
                            floor_picture = must(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W,
@@ -139,7 +147,8 @@ inline std::vector<Screen> all_screens()
 
     for (int skin = SKIN_BASIC; skin < SKIN_RANDOM; skin++) {
         // An odd hit count: the blinking overlay of Extended and Kitsch shows.
-        screens.push_back({std::string("match drawing, ") + skin_catalogue[skin - 1].label, 1.15,
+        screens.push_back({std::string("match drawing, ") + skin_catalogue[skin - 1].label,
+                           MATCH_TARGET,
                            [&r, skin] {
                                set_up_match(MODE_ONE_PLAYER, skin);
                                r.game.hits = 1;
@@ -147,7 +156,7 @@ inline std::vector<Screen> all_screens()
                            [] { match_drawing(nullptr); }, tear_down_match, nullptr});
     }
 
-    screens.push_back({"pause screen (match + pause pictures), Clock", 2.2,
+    screens.push_back({"pause screen (match + pause pictures), Clock", {2.2, 7.0},
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);
@@ -163,19 +172,19 @@ inline std::vector<Screen> all_screens()
                        },
                        nullptr});
 
-    screens.push_back({"frame step logic, 1 player", 0,
+    screens.push_back({"frame step logic, 1 player", NO_TARGET,
                        [] {
                            set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
                            save_records();
                        },
                        frame_logic, tear_down_match, restore_records});
-    screens.push_back({"frame step logic, Clock", 0,
+    screens.push_back({"frame step logic, Clock", NO_TARGET,
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            save_records();
                        },
                        frame_logic, tear_down_match, restore_records});
-    screens.push_back({"match frame step, 1 player, Basic", 1.15,
+    screens.push_back({"match frame step, 1 player, Basic", MATCH_TARGET,
                        [] {
                            set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
                            save_records();
@@ -186,7 +195,7 @@ inline std::vector<Screen> all_screens()
                        },
                        tear_down_match, restore_records});
 
-    screens.push_back({"main menu", 1.3,
+    screens.push_back({"main menu", {1.3, 2.7},
                        [&r] {
                            // The title slides to its resting place first, as
                            // every time the menu opens.
@@ -206,7 +215,7 @@ inline std::vector<Screen> all_screens()
                        },
                        nullptr});
 
-    screens.push_back({"skin chooser", 1.0,
+    screens.push_back({"skin chooser", {1.0, 3.8},
                        [&r] {
                            small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
                            if (small == nullptr)
@@ -246,7 +255,7 @@ inline std::vector<Screen> all_screens()
     };
     for (const Outcome &o : outcomes) {
         auto ready = [&r] { ready_gameover(&r.game, &r.left, &r.right); };
-        screens.push_back({o.name, 10,
+        screens.push_back({o.name, {10, 10},
                            [&r, o, ready] {
                                set_up_match(o.mode, SKIN_BASIC);
                                r.game.hits = 27;
