@@ -346,17 +346,16 @@ static void draw_score_line(Game *game, Racket *left, Racket *right)
 
 void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Surface *pause)
 {
-    // The overlay covers its part of the background, which is not drawn.
+    // Where the overlay shows, the background under it is not drawn.
     const Skin &look = skin_row(game->skin);
-    if (game->hits % 2 == 1 && look.overlay != nullptr && game->overlay != nullptr) {
+    const int overlay_shows = game->hits % 2 == 1 && look.overlay != nullptr;
+    if (overlay_shows && game->overlay != nullptr)
         apply_surface_around(game->background, game->screen, look.overlay_x, look.overlay_y,
                              game->overlay);
-        apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
-    } else {
+    else
         apply_surface(0, 0, game->background, game->screen);
-        if (game->hits % 2 == 1 && look.overlay != nullptr)
-            apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
-    }
+    if (overlay_shows)
+        apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
     draw_score_line(game, &left, &right);
     apply_surface(ball.x, ball.y, kept_copy(ball.image), game->screen);
     apply_surface(left.x, left.y, left.image, game->screen);

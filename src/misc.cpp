@@ -334,6 +334,18 @@ static int keeps_every_shown_pixel(SDL_Surface *original, SDL_Surface *converted
     return same;
 }
 
+// A keyed picture's copy in the screen's format, or nullptr where the copy
+// would not show exactly its pixels.
+static SDL_Surface *same_pixels_in_screen_format(SDL_Surface *picture)
+{
+    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    if (converted != nullptr && !keeps_every_shown_pixel(picture, converted)) {
+        SDL_FreeSurface(converted);
+        converted = nullptr;
+    }
+    return converted;
+}
+
 // A keyed BMP drawn every frame (the pause pictures): converted once to the
 // screen's format where that shows exactly the same pixels.
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
@@ -342,13 +354,9 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
     if (picture == nullptr)
         fatal_error(SDL_GetError(), "Couldn't load %s", file);
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
-    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    SDL_Surface *converted = same_pixels_in_screen_format(picture);
     if (converted == nullptr)
         return picture;
-    if (!keeps_every_shown_pixel(picture, converted)) {
-        SDL_FreeSurface(converted);
-        return picture;
-    }
     SDL_FreeSurface(picture);
     return converted;
 }
@@ -402,13 +410,9 @@ static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL
 // the text's ink alone, run by run.
 static SDL_Surface *in_screen_format(SDL_Surface *rendered)
 {
-    SDL_Surface *converted = SDL_DisplayFormat(rendered);
+    SDL_Surface *converted = same_pixels_in_screen_format(rendered);
     if (converted == nullptr)
         return rendered;
-    if (!keeps_every_shown_pixel(rendered, converted)) {
-        SDL_FreeSurface(converted);
-        return rendered;
-    }
     SDL_FreeSurface(rendered);
     SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, converted->format->colorkey);
     return converted;
@@ -471,13 +475,9 @@ SDL_Surface *kept_copy(SDL_Surface *picture)
             return kept.picture;
         }
     }
-    SDL_Surface *copy = SDL_DisplayFormat(picture);
+    SDL_Surface *copy = same_pixels_in_screen_format(picture);
     if (copy == nullptr)
         return picture;
-    if (!keeps_every_shown_pixel(picture, copy)) {
-        SDL_FreeSurface(copy);
-        return picture;
-    }
     SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, copy->format->colorkey);
     KeptText *slot = free_slot();
     slot->picture = copy;

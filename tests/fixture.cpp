@@ -704,3 +704,16 @@ long fonts_alive_with_the_kept_font()
     game.mode = mode;
     return seam_fonts_alive();
 }
+
+std::vector<Batch> down_and_up_twice(int moves)
+{
+    std::vector<Batch> batches;
+    for (int round = 0; round < 2; round++) {
+        for (int n = 0; n < moves; n++)
+            batches.push_back({{BUTTON, BUTTON_DOWN}});
+        for (int n = 0; n < moves; n++)
+            batches.push_back({{BUTTON, BUTTON_UP}});
+    }
+    batches.push_back({{BUTTON, BUTTON_START}});
+    return batches;
+}

@@ -87,6 +87,9 @@ int presses(const Batch &batch);
 // on a turn of its own.
 constexpr Uint32 BATCH_STEP_MS = 100;
 void push_batches(const std::vector<Batch> &batches, Uint32 first_ms);
+// A menu's cursor moved down by moves and back up, twice, a batch a move,
+// then Start.
+std::vector<Batch> down_and_up_twice(int moves);
 
 // One shown frame, with the fake time, the events still queued and the
 // sleeps made so far when it was shown, and whether the clock-setting

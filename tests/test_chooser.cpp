@@ -507,15 +507,7 @@ TEST_F(ChooserTest, PreviewsAndTextsAreMadeOnceNotOnEveryFrame)
 {
     Game &game = started_game().game;
     // Down to Pink and back up to Basic, twice.
-    std::vector<Batch> batches;
-    for (int round = 0; round < 2; round++) {
-        for (int n = 0; n < 3; n++)
-            batches.push_back({{BUTTON, BUTTON_DOWN}});
-        for (int n = 0; n < 3; n++)
-            batches.push_back({{BUTTON, BUTTON_UP}});
-    }
-    batches.push_back({{BUTTON, BUTTON_START}});
-    push_batches(batches, FIRST_BATCH_MS);
+    push_batches(down_and_up_twice(3), FIRST_BATCH_MS);
     long surfaces = seam_surfaces_alive();
     ASSERT_EQ(select_skin(&game), 1);
     EXPECT_EQ(seam.flips, 1 + 12);

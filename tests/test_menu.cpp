@@ -472,15 +472,7 @@ TEST_F(MenuTest, TitleAndTextsAreMadeOnceNotOnEveryFrame)
 {
     Game &game = started_game().game;
     // Down to Special and back up to "1 player", twice.
-    std::vector<Batch> batches;
-    for (int round = 0; round < 2; round++) {
-        for (int n = 0; n < 3; n++)
-            batches.push_back({{BUTTON, BUTTON_DOWN}});
-        for (int n = 0; n < 3; n++)
-            batches.push_back({{BUTTON, BUTTON_UP}});
-    }
-    batches.push_back({{BUTTON, BUTTON_START}});
-    push_batches(batches, FIRST_BATCH_MS);
+    push_batches(down_and_up_twice(3), FIRST_BATCH_MS);
     long surfaces = seam_surfaces_alive();
     menu(&game);
     long menu_frames = seam.flips - static_cast<long>(REAL_SLIDE_FRAMES);
