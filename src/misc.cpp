@@ -466,8 +466,9 @@ SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
 // where that shows the same pixels; otherwise the picture itself.
 SDL_Surface *kept_copy(SDL_Surface *picture)
 {
-    if (picture == nullptr || !(picture->flags & SDL_SRCCOLORKEY) ||
-        picture->format->BitsPerPixel == SDL_GetVideoSurface()->format->BitsPerPixel)
+    const SDL_Surface *screen = SDL_GetVideoSurface();
+    if (picture == nullptr || screen == nullptr || !(picture->flags & SDL_SRCCOLORKEY) ||
+        picture->format->BitsPerPixel == screen->format->BitsPerPixel)
         return picture;
     for (KeptText &kept : kept_texts) {
         if (same_copy(kept, picture)) {
@@ -475,9 +476,15 @@ SDL_Surface *kept_copy(SDL_Surface *picture)
             return kept.picture;
         }
     }
-    SDL_Surface *copy = same_pixels_in_screen_format(picture);
-    if (copy == nullptr)
+    // A picture that can't be copied is not tried again on every frame.
+    static const void *not_copied = nullptr;
+    if (picture->pixels == not_copied)
         return picture;
+    SDL_Surface *copy = same_pixels_in_screen_format(picture);
+    if (copy == nullptr) {
+        not_copied = picture->pixels;
+        return picture;
+    }
     SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, copy->format->colorkey);
     KeptText *slot = free_slot();
     slot->picture = copy;

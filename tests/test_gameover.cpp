@@ -84,6 +84,44 @@ TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
         << "the small font was opened again";
 }
 
+// The serve after the point that ends the match makes the end screen ready
+// within its 300 ms: the picture is read then, and the end screen, shown in
+// the same frame step, reads and renders nothing more and shows what it
+// always showed. A serve in a match that goes on makes nothing ready.
+TEST_F(SeamTest, TheDecidingServeMakesTheEndScreenReady)
+{
+    for (const EndCase &c : end_cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
+                                          << c.right << ", hits " << c.hits);
+        Records &r = match_in(c.mode, c.skin);
+        r.left.score = c.left;
+        r.right.score = c.right;
+        r.game.hits = c.hits;
+        const long death_loads = seam.loads[DEATH_FILE];
+        seam.delays.clear();
+        get_ready(&r.game, &r.ball, &r.left, &r.right);
+        EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "not read during the serve";
+        EXPECT_EQ(seam.delays, std::vector<Uint32>{300}) << "the serve's wait is not kept";
+        seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
+        const long made = seam.surfaces_made;
+        Frame frame;
+        keep_last_frame(&frame);
+        EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
+        seam.on_flip = nullptr;
+        EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "read again by the end screen";
+        EXPECT_EQ(seam.surfaces_made, made) << "the end screen made a picture of its own";
+        EXPECT_TRUE(same_frame(frame, expected_end_screen(skin_look(c.skin).text, c.result,
+                                                         c.kind)));
+    }
+    Records &r = match_in(MODE_ONE_PLAYER, SKIN_BASIC);
+    r.left.score = SCORE_TO_WIN - 1;
+    const long death_loads = seam.loads[DEATH_FILE];
+    const long made = seam.surfaces_made;
+    get_ready(&r.game, &r.ball, &r.left, &r.right);
+    EXPECT_EQ(seam.loads[DEATH_FILE], death_loads);
+    EXPECT_EQ(seam.surfaces_made, made);
+}
+
 struct GoesOnCase {
     int mode;
     int left, right;
