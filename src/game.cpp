@@ -357,7 +357,7 @@ void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Su
     if (overlay_shows)
         apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
     draw_score_line(game, &left, &right);
-    apply_surface(ball.x, ball.y, kept_copy(ball.image), game->screen);
+    apply_surface(ball.x, ball.y, kept_copy(ball.image, game->screen), game->screen);
     apply_surface(left.x, left.y, left.image, game->screen);
     apply_surface(right.x, right.y, right.image, game->screen);
     pause_apply_surface(game, pause);

@@ -85,15 +85,19 @@ TTF_Font *open_font_or_exit(int points)
 }
 
 // The exit handler: runs on every way out, the return from main and exit(1).
+// The handheld is handed back to its menu program; a desktop game ends with
+// its own status.
 void Terminate()
 {
     Mix_CloseAudio();
     TTF_Quit();
     SDL_Quit();
+#ifdef QUOVIX_HANDHELD
     if (chdir("/usr/gp2x") != 0) {
-        // no handheld here; the menu program below will not be found either
+        // the menu program below will not be found either
     }
     execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char *)nullptr);
+#endif
 }
 
 void Terminate_and_free(Game *game)
@@ -258,7 +262,7 @@ int frame_due(Uint32 last_frame, Uint32 *now)
 
 void flip_screen(SDL_Surface *screen)
 {
-    if (SDL_Flip(screen) == -1)
+    if (show_screen(screen) == -1)
         fatal_error(SDL_GetError(), "SDL_Flip failed");
 }
 
@@ -291,7 +295,7 @@ SDL_Surface *load_picture(const char *file)
     SDL_Surface *loaded = IMG_Load(file);
     if (loaded == nullptr)
         return nullptr;
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    SDL_Surface *converted = to_screen_format(loaded);
     if (converted == nullptr)
         return loaded;
     SDL_FreeSurface(loaded);
@@ -338,7 +342,7 @@ static int keeps_every_shown_pixel(SDL_Surface *original, SDL_Surface *converted
 // would not show exactly its pixels.
 static SDL_Surface *same_pixels_in_screen_format(SDL_Surface *picture)
 {
-    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    SDL_Surface *converted = to_screen_format(picture);
     if (converted != nullptr && !keeps_every_shown_pixel(picture, converted)) {
         SDL_FreeSurface(converted);
         converted = nullptr;
@@ -462,11 +466,11 @@ SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
     return slot->picture;
 }
 
-// A keyed picture as it is drawn: a copy in the screen's format, made once,
-// where that shows the same pixels; otherwise the picture itself.
-SDL_Surface *kept_copy(SDL_Surface *picture)
+// A keyed picture as it is drawn on the screen: a copy in the screen's
+// format, made once, where that shows the same pixels; otherwise the
+// picture itself.
+SDL_Surface *kept_copy(SDL_Surface *picture, const SDL_Surface *screen)
 {
-    const SDL_Surface *screen = SDL_GetVideoSurface();
     if (picture == nullptr || screen == nullptr || !(picture->flags & SDL_SRCCOLORKEY) ||
         picture->format->BitsPerPixel == screen->format->BitsPerPixel)
         return picture;

@@ -264,8 +264,8 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     EXPECT_EQ(run.loads_of(media("intro.jpg")), plan.menus);
     EXPECT_EQ(run.loads_of(media("skin_1.jpg")), plan.choosers);
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
-    EXPECT_EQ(run.loads_of(media("pause.bmp")), plan.pauses);
-    EXPECT_EQ(run.loads_of(media("pause_time.bmp")), plan.clock_pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_FILE), plan.pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_TIME_FILE), plan.clock_pauses);
     // The menus', the chooser's and the end screen's font: opened by the
     // first menu and kept open until shutdown.
     EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")), 1);
