@@ -52,15 +52,22 @@ const EndCase end_cases[] = {
     {MODE_SPECIAL, SKIN_PINK, 1, 0, 1234567, -1, {"Score : ", "1234567"}},
 };
 
+// A match in the case's mode and skin, standing at its scores and hits.
+static Records &match_at(const EndCase &c)
+{
+    Records &r = match_in(c.mode, c.skin);
+    r.left.score = c.left;
+    r.right.score = c.right;
+    r.game.hits = c.hits;
+    return r;
+}
+
 TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
 {
     for (const EndCase &c : end_cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
                                           << c.right << ", hits " << c.hits);
-        Records &r = match_in(c.mode, c.skin);
-        r.left.score = c.left;
-        r.right.score = c.right;
-        r.game.hits = c.hits;
+        Records &r = match_at(c);
         seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
         long flips = seam.flips;
         long surfaces = seam_surfaces_alive();
@@ -93,10 +100,7 @@ TEST_F(SeamTest, TheDecidingServeMakesTheEndScreenReady)
     for (const EndCase &c : end_cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
                                           << c.right << ", hits " << c.hits);
-        Records &r = match_in(c.mode, c.skin);
-        r.left.score = c.left;
-        r.right.score = c.right;
-        r.game.hits = c.hits;
+        Records &r = match_at(c);
         const long death_loads = seam.loads[DEATH_FILE];
         seam.delays.clear();
         get_ready(&r.game, &r.ball, &r.left, &r.right);
