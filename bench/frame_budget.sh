@@ -4,10 +4,10 @@
 # of a whole-screen picture already in the screen's 16-bit format. A frame
 # is its drawing, counted the way the floor is, without the flip that shows
 # it: the flip's own instructions stand beside it, since what it costs is
-# the video library's affair (next to nothing on classic SDL 1.2's dummy
-# driver, the upload of the whole picture on SDL 1.2 on SDL2). Each screen's
-# targets, in floors, one for each library, are in bench/frame_screens.h;
-# the frame-step logic has none. SDL 1.2 on SDL2 copies a same-format
+# the video library's and the window's affair (next to nothing on classic
+# SDL 1.2's dummy driver, the upload of the whole picture on SDL 1.2 on
+# SDL2). Each screen's targets, in floors, one for each library, are in
+# bench/frame_screens.h; the frame-step logic has none. SDL 1.2 on SDL2 copies a same-format
 # picture some four times faster than classic SDL 1.2, and the rest of a
 # frame (fills, keyed texts) not as much faster, so the same frame stands at
 # more of its floors there.
@@ -40,8 +40,11 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
   exit 1
 }
 
-# Per screen: every instruction of the frame, and those of SDL_Flip and
-# what it calls.
+# Per screen: every instruction of the frame, and those of showing it: the
+# game's show_screen (on a desk the scaling into the window, then SDL_Flip)
+# and what it calls, or SDL_Flip's where it is called alone. A function can
+# be listed twice, under its source's path and under its binary's: the
+# largest count is the one.
 declare -A count flip
 for file in "$out"/callgrind.out.*-01; do
   name=$(sed -n 's/^desc: Trigger: Client Request: frame: //p' "$file")
@@ -50,8 +53,12 @@ for file in "$out"/callgrind.out.*-01; do
   total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' "$file.txt")
   # The function list alone, not the annotated source after it.
   flipped=$(awk '/Auto-annotated source/ { exit }
-    { for (i = 2; i <= NF; i++) if ($i ~ /:SDL_Flip$/) { gsub(",", "", $1); n += $1 } }
-    END { print n + 0 }' "$file.txt")
+    { n = $1; gsub(",", "", n)
+      for (i = 2; i <= NF; i++) {
+        if ($i ~ /:SDL_Flip$/ && n + 0 > flip) flip = n + 0
+        if ($i ~ /:show_screen\(/ && n + 0 > show) show = n + 0
+      } }
+    END { print (show > 0 ? show : flip) + 0 }' "$file.txt")
   count[$name]=$((total - flipped))
   flip[$name]=$flipped
 done
