@@ -4,8 +4,8 @@
 # the ports live in ($directory), the gamepad's SDL mapping and how to start
 # its gamepad-to-keyboard mapper ($GPTOKEYB). The 320x240 picture is scaled
 # by the largest whole number that fits the screen, with crisp pixels. A
-# termination signal is handed to the game and the mapper, and the launcher
-# ends once both have. The game's exit status is the launcher's.
+# termination signal is handed to the game, and the mapper is stopped after
+# it. The game's exit status is the launcher's.
 unset CDPATH
 XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 
@@ -62,20 +62,19 @@ export SDL12COMPAT_WINDOW_SCALING=$scale
 export LD_LIBRARY_PATH="$GAMEDIR/libs.$DEVICE_ARCH${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
-# The mapper turns the buttons into the keys of quovix.gptk; its quit
-# combination ends the game by name.
-mapper_pid=
+# A termination signal (the firmware's menu, a closed terminal) is handed to
+# the game; the mapper is stopped once the game has ended, as after a
+# normal end.
 game_pid=
-stop() { # stop SIGNAL: hands the signal to what the launcher started
-  [ -n "$game_pid" ] && kill "-$1" "$game_pid" 2>/dev/null
-  [ -n "$mapper_pid" ] && kill "-$1" "$mapper_pid" 2>/dev/null
-}
 ended_by=
 for signal in TERM INT HUP; do
   # shellcheck disable=SC2064
-  trap "ended_by=$signal; stop $signal" "$signal"
+  trap "ended_by=$signal; [ -n \"\$game_pid\" ] && kill -$signal \"\$game_pid\" 2>/dev/null" "$signal"
 done
 
+# The mapper turns the buttons into the keys of quovix.gptk; its quit
+# combination ends the game by name.
+mapper_pid=
 if [ -n "$GPTOKEYB" ]; then
   $GPTOKEYB "$program" -c "./quovix.gptk" &
   mapper_pid=$!
@@ -87,17 +86,21 @@ command -v pm_platform_helper >/dev/null && pm_platform_helper "$GAMEDIR/$progra
 
 # In the background, so that a signal reaches the trap above at once; wait
 # is interrupted by the trap and taken up again until the game has ended.
-"./$program" &
-game_pid=$!
-while true; do
-  wait "$game_pid"
-  status=$?
-  kill -0 "$game_pid" 2>/dev/null || break
-done
-game_pid=
+status=0
+if [ -z "$ended_by" ]; then
+  "./$program" &
+  game_pid=$!
+  while true; do
+    wait "$game_pid"
+    status=$?
+    kill -0 "$game_pid" 2>/dev/null || break
+  done
+fi
 
-kill "$mapper_pid" 2>/dev/null
-wait "$mapper_pid" 2>/dev/null
+if [ -n "$mapper_pid" ]; then
+  kill "$mapper_pid" 2>/dev/null
+  wait "$mapper_pid" 2>/dev/null
+fi
 command -v pm_finish >/dev/null && pm_finish
 if [ -n "$ended_by" ]; then
   echo "Quovix: ended by SIG$ended_by; the game's status was $status"

@@ -162,6 +162,10 @@ if [ ${#needs_libs[@]} -gt 0 ]; then
     mkdir -p "$dir"
     tar -xzf "$shared/$f" -C "$dir" --strip-components=1
   done
+  # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
+  # mixer then reads: the silence it wrote fills the whole buffer, so 0 is
+  # left to fill (what later releases return).
+  sed -i '/We.re not supposed to be playing/,/return;/s/return;/return 0;/' "$src/sdl-mixer1.2/music_mad.c"
 fi
 
 # --- The libraries, per processor.
@@ -233,8 +237,9 @@ build_libs() { # build_libs ARCH
   cp "$prefix/lib/pkgconfig/sdl12_compat.pc" "$prefix/lib/pkgconfig/sdl.pc"
 
   # Static, position-independent: linked into the SDL libraries below.
+  # (GNU C89: its sscanf then needs no glibc 2.7, as C99's would.)
   cmake_lib "$arch" libjpeg-turbo "$src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JPEG8=OFF "-DCMAKE_C_FLAGS=-std=gnu89 -D_GNU_SOURCE"
   cmake_lib "$arch" freetype "$src/freetype" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=TRUE \
     -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 
@@ -256,10 +261,6 @@ build_libs() { # build_libs ARCH
   step "$arch-libmad-archive" "$tools/$arch-ar" rcs "$prefix/lib/libmad.a" "$work"/mad/*.o
 
   cp "$src/sdl12-compat/include/SDL/"*.h "$prefix/include/SDL/"
-  # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
-  # mixer then reads: the silence it wrote fills the whole buffer, so 0 is
-  # left to fill (what later releases return).
-  sed -i '/We.re not supposed to be playing/,/return;/s/return;/return 0;/' "$src/sdl-mixer1.2/music_mad.c"
   local sdl_cflags="-D_GNU_SOURCE=1 -D_REENTRANT -I$prefix/include/SDL"
   # shellcheck disable=SC2086
   shared_lib "$arch" libSDL_image-1.2.so.0 "$src/SDL_image" \
