@@ -304,7 +304,21 @@ done
 # Libraries of other keys are not wanted again.
 find "$cache" -mindepth 1 -maxdepth 1 -name 'libs-*' ! -name "libs-$key" -exec rm -rf {} +
 
-# --- The game, per processor, against those libraries.
+# --- The game, per processor, against those libraries. Its code asks
+# nothing of the C++ library but headers, so it links without one (zig
+# would first build its libc++ for the target, minutes on a small machine);
+# should it come to need one, libc++ is linked in and that is said.
+game_build() { # game_build ARCH BUILD LINK_FLAGS
+  local arch=$1 build=$2 link=$3
+  env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="${arch/armhf/arm}" \
+    -DCMAKE_C_COMPILER="$tools/$arch-cc" -DCMAKE_CXX_COMPILER="$tools/$arch-c++" \
+    -DCMAKE_AR="$tools/$arch-ar" -DCMAKE_RANLIB="$tools/$arch-ranlib" \
+    "-DCMAKE_CXX_FLAGS=-D_FILE_OFFSET_BITS=64" "-DCMAKE_EXE_LINKER_FLAGS=$link" \
+    -DQUOVIX_IGNORE_JOYSTICK=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF &&
+    cmake --build "$build" -j "$jobs"
+}
 for arch in "${archs[@]}"; do
   make_tools "$arch"
   prefix=$libs_home/$arch/prefix
@@ -313,14 +327,13 @@ for arch in "${archs[@]}"; do
   [ "$(cat "$build/.libs-key" 2>/dev/null)" = "$key" ] || rm -rf "$build"
   mkdir -p "$build"
   echo "$key" >"$build/.libs-key"
-  step "$arch-game-configure" env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="${arch/armhf/arm}" \
-    -DCMAKE_C_COMPILER="$tools/$arch-cc" -DCMAKE_CXX_COMPILER="$tools/$arch-c++" \
-    -DCMAKE_AR="$tools/$arch-ar" -DCMAKE_RANLIB="$tools/$arch-ranlib" \
-    "-DCMAKE_CXX_FLAGS=-D_FILE_OFFSET_BITS=64" "-DCMAKE_EXE_LINKER_FLAGS=-s" \
-    -DQUOVIX_IGNORE_JOYSTICK=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF
-  step "$arch-game-build" cmake --build "$build" -j "$jobs"
+  if ! game_build "$arch" "$build" "-s -nostdlib++" >"$logs/$arch-game.log" 2>&1; then
+    echo "build_port: $arch: the game needs the C++ library (see $logs/$arch-game.log): libc++ is linked in"
+    rm -rf "$build"
+    mkdir -p "$build"
+    echo "$key" >"$build/.libs-key"
+    step "$arch-game-with-libc++" game_build "$arch" "$build" "-s"
+  fi
   rm -rf "$out/$arch/lib" "$out/$arch/licenses"
   cp "$build/quovix" "$out/$arch/quovix"
   cp -r "$libs_home/$arch/lib" "$libs_home/$arch/licenses" "$out/$arch/"
