@@ -62,14 +62,15 @@ export SDL12COMPAT_WINDOW_SCALING=$scale
 export LD_LIBRARY_PATH="$GAMEDIR/libs.$DEVICE_ARCH${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
-# A termination signal (the firmware's menu, a closed terminal) is handed to
-# the game; the mapper is stopped once the game has ended, as after a
-# normal end.
+# A termination signal (the firmware's menu, a closed terminal, Ctrl+C) is
+# handed to the game as the quit request it ends in order on, TERM: a game
+# started in the background ignores INT. The mapper is stopped once the
+# game has ended, as after a normal end.
 game_pid=
 ended_by=
 for signal in TERM INT HUP; do
   # shellcheck disable=SC2064
-  trap "ended_by=$signal; [ -n \"\$game_pid\" ] && kill -$signal \"\$game_pid\" 2>/dev/null" "$signal"
+  trap "ended_by=$signal; [ -n \"\$game_pid\" ] && kill -TERM \"\$game_pid\" 2>/dev/null" "$signal"
 done
 
 # The mapper turns the buttons into the keys of quovix.gptk; its quit

@@ -187,8 +187,8 @@ run_in_root() { # run_in_root DIR SCRIPT: runs the bash script SCRIPT (a path in
 # The stand-ins. control.txt: the variables the manager sets and its
 # functions, each call noted in /notes/calls. The mapper: notes how it was
 # started, stops on TERM. The game: notes what it was given and ends with 7,
-# or, in a case named "signal", waits for a termination signal and ends
-# with 0 on it.
+# or, in a case named "signal-SIG", waits for the quit request (TERM) and
+# ends with 0 on it, SIG being what the launcher is sent.
 write_control() { # write_control ROOT CONTROL DIRECTORY ARCH WIDTH HEIGHT
   mkdir -p "$1$2"
   cat >"$1$2/control.txt" <<SH
@@ -246,7 +246,7 @@ SH
 #   for WIDTH: no size told (and no framebuffer in the root).
 launcher_case() {
   local name=$1 control=$2 directory=$3 scripts=$4 arch=$5 mod=$6 xdg=$7 width=$8 height=$9 scale=${10}
-  local r=$work/root-$name gamedir=/$3/ports/quovix status
+  local r=$work/root-$name gamedir=/$3/ports/quovix status signal=${name#signal-}
   make_root "$r"
   write_control "$r" "$control" "$directory" "$arch" "$width" "$height"
   [ "$mod" = - ] || echo 'echo "mod PORT_32BIT=${PORT_32BIT:-}" >>/notes/calls' >"$r$control/mod_TestOS.txt"
@@ -255,16 +255,17 @@ launcher_case() {
   cp -r "$port" "$r$gamedir"
   local game
   for game in quovix.aarch64 quovix.armhf; do
-    write_game "$r$gamedir/$game" "$([ "$name" = signal ] && echo yes || echo no)"
+    write_game "$r$gamedir/$game" "$([ "$signal" != "$name" ] && echo yes || echo no)"
   done
   local env_xdg=""
   [ "$xdg" = - ] || env_xdg="XDG_DATA_HOME=$xdg"
-  if [ "$name" = signal ]; then
+  if [ "$signal" != "$name" ]; then
     cat >"$r/harness.sh" <<SH
-env -i PATH=/usr/bin:/bin HOME=/home/user $env_xdg "$scripts/Quovix.sh" >/notes/out 2>&1 &
+# (As a firmware's menu starts it: no signal ignored, as a background job's INT would be.)
+env --default-signal -i PATH=/usr/bin:/bin HOME=/home/user $env_xdg "$scripts/Quovix.sh" >/notes/out 2>&1 &
 launcher=\$!
 for i in \$(seq 100); do [ -f /notes/game.pid ] && [ -f /notes/mapper.pid ] && break; sleep 0.1; done
-kill -TERM \$launcher
+kill -$signal \$launcher
 wait \$launcher
 echo \$? >/notes/status
 for pid in \$(cat /notes/game.pid /notes/mapper.pid); do kill -0 \$pid 2>/dev/null && echo "left running: \$pid" >>/notes/calls; done
@@ -279,7 +280,7 @@ SH
   fi
   run_in_root "$r" /harness.sh
   local notes=$r/notes want_status=7 want_calls
-  [ "$name" = signal ] && want_status=0
+  [ "$signal" != "$name" ] && want_status=0
   status=$(cat "$notes/status" 2>/dev/null)
   [ "$status" = "$want_status" ] || { echo "  the launcher ended with ${status:-nothing}, wanted $want_status:"; sed 's/^/    /' "$notes/out"; return 1; }
   local want="dir=$gamedir
@@ -299,7 +300,7 @@ $([ "$mod" = - ] || echo "mod PORT_32BIT=$([ "$arch" = armhf ] && echo Y)")
 get_controls
 pm_platform_helper $gamedir/quovix.$arch
 game quovix.$arch
-$([ "$name" = signal ] && echo "game got TERM")
+$([ "$signal" != "$name" ] && echo "game got TERM")
 mapper stopped
 pm_finish"
   [ "$(grep -v '^mapper -1' "$notes/calls")" = "$(grep -v '^$' <<<"$want_calls")" ] ||
@@ -317,7 +318,9 @@ arkos     /opt/system/Tools/PortMaster roms           /roms/ports            aar
 apart     /roms/ports/PortMaster       mnt/sdcard     /mnt/sdcard/ROMS/Ports aarch64 -   -             -    -    1
 xdg       /run/pm/PortMaster           storage/roms   /storage/roms/ports    aarch64 -   /run/pm       1920 1152 4
 32bit     /opt/tools/PortMaster        roms2          /roms2/ports           armhf   mod -             720  720  2
-signal    /opt/system/Tools/PortMaster roms           /roms/ports            aarch64 -   -             1280 720  3
+signal-TERM /opt/system/Tools/PortMaster roms         /roms/ports            aarch64 -   -             1280 720  3
+signal-INT  /opt/system/Tools/PortMaster roms         /roms/ports            aarch64 -   -             1280 720  3
+signal-HUP  /opt/tools/PortMaster        roms         /roms/ports            armhf   -   -             1280 720  3
 CASES
 
 # Started through a link, with CDPATH exported, from a copy unpacked where
