@@ -142,8 +142,13 @@ if [ ${#needs_libs[@]} -gt 0 ]; then
   (cd "$src" && src_apt source --download-only "${debian_sources[@]}" >"$logs/source-download.log" 2>&1) || true
   while read -r file sum; do
     if [ ! -f "$src/$file" ]; then
-      echo "build_port: not in the archive, built without it: $file" >>"$logs/source-missing.log"
-      continue
+      case $file in
+        *.diff.gz | *.debian.tar.*)
+          echo "build_port: not in the archive, built without it: $file" >>"$logs/source-missing.log"
+          continue ;;
+      esac
+      echo "build_port: $file could not be fetched; see $logs/source-download.log" >&2
+      exit 1
     fi
     [ "$(sha256sum "$src/$file" | cut -d' ' -f1)" = "${sum#SHA256:}" ] ||
       { echo "build_port: $file does not match the archive's checksum" >&2; exit 1; }
