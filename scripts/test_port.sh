@@ -166,8 +166,10 @@ check "the games and libraries are for their processor and need only the C libra
 # --- The launcher, in firmware layouts.
 check "the launcher passes bash -n" bash -n "$work/device/Quovix.sh"
 
-in_root=(unshare --mount --pid --fork)
-[ "$(id -u)" -eq 0 ] || in_root=(unshare --map-root-user --mount --pid --fork)
+# (Propagation left as it is, then made private on the mount that holds the
+# roots: inside a chroot "/" is no mount point and cannot be changed.)
+in_root=(unshare --mount --propagation unchanged --pid --fork)
+[ "$(id -u)" -eq 0 ] || in_root=(unshare --map-root-user --mount --propagation unchanged --pid --fork)
 # A scratch root: this machine's /usr (read-only), /dev and /proc, and the
 # firmware's folders.
 make_root() { # make_root DIR
@@ -179,7 +181,8 @@ make_root() { # make_root DIR
 # end: the root's processes go with the harness.
 alone='for i in $(seq 50); do [ "$(ls /proc | grep -c "^[0-9]")" -le 2 ] && break; sleep 0.1; done'
 run_in_root() { # run_in_root DIR SCRIPT: runs the bash script SCRIPT (a path in the root) there
-  "${in_root[@]}" sh -c 'mount --bind /usr "$1/usr" && mount -o remount,bind,ro "$1/usr" &&
+  "${in_root[@]}" sh -c 'mount --make-rprivate "$(findmnt -n -o TARGET -T "$1")" &&
+    mount --bind /usr "$1/usr" && mount -o remount,bind,ro "$1/usr" &&
     mount --bind /dev "$1/dev" && mount -t proc proc "$1/proc" && exec chroot "$1" /usr/bin/bash "$2"' \
     sh "$1" "$2"
 }
