@@ -102,8 +102,8 @@ static void catch_quit_signals()
 // terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
 // chosen by name is always tried. The handheld, and the ports' handhelds
 // (the builds that leave the gamepad to a mapper), draw on a screen of their
-// own that no variable names.
-#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK)
+// own that no variable names, as the browser build draws on its page.
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK) && !defined(QUOVIX_WEB)
 const char *missing_display()
 {
     static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};

@@ -175,7 +175,11 @@ int frame_due(Uint32 last_frame, Uint32 *now)
     *now = SDL_GetTicks();
     Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
     if (elapsed <= FRAME_MS) {
+#ifdef QUOVIX_WEB
+        web_sleep_until(last_frame + FRAME_MS + 1);
+#else
         SDL_Delay(static_cast<Uint32>(FRAME_MS - elapsed));
+#endif
         return 0;
     }
     return 1;

@@ -267,4 +267,10 @@ constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
 // driver chosen), or null.
 const char *missing_display();
 
+#ifdef QUOVIX_WEB
+// web: what only the browser build needs
+void web_open_gamepad_when_it_appears();
+void web_sleep_until(Uint32 due);
+#endif
+
 #endif
