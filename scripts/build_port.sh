@@ -66,7 +66,7 @@ done
 
 # npm from Debian only where the machine has none of its own (a Node.js
 # install elsewhere brings its own npm, and Debian's would conflict with it).
-host_tools=(cmake make pkg-config dpkg-dev xz-utils binutils)
+host_tools=(cmake make pkg-config dpkg-dev patch xz-utils binutils)
 command -v npm >/dev/null 2>&1 || host_tools+=(npm)
 step host-tools scripts/install_missing.sh "${host_tools[@]}"
 
@@ -168,9 +168,8 @@ if [ ${#needs_libs[@]} -gt 0 ]; then
     tar -xzf "$shared/$f" -C "$dir" --strip-components=1
   done
   # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
-  # mixer then reads: the silence it wrote fills the whole buffer, so 0 is
-  # left to fill (what later releases return).
-  sed -i '/We.re not supposed to be playing/,/return;/s/return;/return 0;/' "$src/sdl-mixer1.2/music_mad.c"
+  # mixer then reads (and clang refuses): the web build's mend, 0 left to fill.
+  patch -s -d "$src/sdl-mixer1.2" -p1 <"$root/web/patches/sdl-mixer-mad-silence.patch"
 fi
 
 # --- The libraries, per processor.
