@@ -89,7 +89,7 @@ Match &prepare(int mode, int skin, bool converted)
     m.left.x = LEFT_RACKET_X;
     m.right.x = RIGHT_RACKET_X;
     m.left.score = 7;
-    m.right.score = 9; // short of the end of a match
+    m.right.score = SCORE_TO_WIN - 1; // short of the end of a match
     return m;
 }
 

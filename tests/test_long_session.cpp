@@ -266,8 +266,9 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
     EXPECT_EQ(run.loads_of(PAUSE_FILE), plan.pauses);
     EXPECT_EQ(run.loads_of(PAUSE_TIME_FILE), plan.clock_pauses);
-    EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")),
-              plan.menus + plan.choosers + plan.game_overs);
+    // The menus', the chooser's and the end screen's font: opened by the
+    // first menu and kept open until shutdown.
+    EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")), 1);
     // Skins may share a court: its loads are those of every skin it is in.
     std::map<std::string, long> planned;
     for (int skin = SKIN_BASIC; skin <= LAST_SKIN; skin++)
