@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/bin" "$work/sudo"
-for tool in bash env dirname grep cat mktemp rm; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+for tool in bash env dirname readlink grep sed sort stat cat mktemp rm; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 fake() { # NAME BODY
   printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$1"; chmod +x "$1"
 }

@@ -9,8 +9,11 @@
 set -uo pipefail
 game=$1
 root=$2
+# A missing tool skips the walk, but fails it in CI (CI=true).
 for tool in Xvfb xdotool xwd xwininfo xprop convert evilwm; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null && continue
+  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
+  echo "SKIP: $tool is not installed"; exit 77
 done
 
 work=$(mktemp -d)
