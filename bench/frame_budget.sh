@@ -13,12 +13,13 @@
 # Beside each count stands an estimate of the frame's time on the handheld
 # (floors times 4 ms). Exits 1 when a screen misses its target.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+cd -- "$project_root"
 build=${1:-build}
 out=$build/frame_budget
 command -v valgrind >/dev/null || { echo "frame_budget: valgrind is needed" >&2; exit 2; }
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target frame_budget -j "$(nproc)" >/dev/null
+cmake --build "$build" --target frame_budget -j "$(quovix_jobs)" >/dev/null
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -15,6 +15,7 @@
 #   quovix_jobs             parallel jobs: QUOVIX_JOBS, by default one per core
 #   arch_row NAME           the architecture table's row for NAME (below)
 #   game_media              the files of medias/ the game reads, and their credits
+#   copy_game_media FOLDER  copies those into FOLDER/medias
 unset CDPATH
 
 project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
@@ -80,10 +81,15 @@ as_owner() {
     "$@"
   fi
 }
-# A folder the build writes to that someone else owns (left by an earlier
-# run as root) is named with the one command that gives it back.
+# A folder the build writes to that belongs to someone else than who builds
+# (left by an earlier run as root) is named with the one command that gives
+# it back.
 check_writable() { # FOLDER
-  [ ! -e "$1" ] || as_owner test -w "$1" || {
+  local builder
+  [ -e "$1" ] || return 0
+  builder=$(foreign_owner)
+  builder=${builder:-$(id -u)}
+  [ "$builder" -eq 0 ] || [ "$(stat -c %u -- "$1")" -eq "$builder" ] || {
     echo "$1 belongs to $(stat -c %U -- "$1") (an earlier run as root?); give it back with:" \
          "sudo chown -R $(pasteable "$(stat -c %U -- "$project_root"):" "$(readlink -f -- "$1")")" >&2
     return 1; }
@@ -106,7 +112,12 @@ arch_names() { grep -v '^#' "$arch_table" | awk 'NF { print $1 }'; }
 # The files of medias/ the game opens, as src/quovix.h names them, then the
 # credits and the licences that must travel with them.
 game_media() {
-  { grep -o 'MEDIA_DIR "[^"]*"' "$project_root/src/quovix.h" | sed 's/^MEDIA_DIR "\(.*\)"$/\1/'
+  { grep -o 'MEDIA_DIR "[^"/]*"' "$project_root/src/quovix.h" | sed 's/^MEDIA_DIR "\(.*\)"$/\1/'
     (cd "$project_root/medias" && printf '%s\n' CREDITS.md *-LICENSE.txt)
   } | sort -u
+}
+copy_game_media() { # FOLDER
+  local file
+  mkdir -p -- "$1/medias"
+  game_media | while IFS= read -r file; do cp -- "$project_root/medias/$file" "$1/medias/$file"; done
 }

@@ -16,8 +16,9 @@
 # The screenshot is docs/menu.png, or the file QUOVIX_PORT_SCREENSHOT names.
 # The unpacked folder is left in dist/port/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$project_root
 dist=$root/dist
 stage=$dist/port
 game_dir=$stage/quovix
@@ -43,7 +44,7 @@ mkdir -p "$game_dir/licenses"
 cp port/Quovix.sh "$stage/"
 cp port/quovix.gptk "$game_dir/"
 cp "$screenshot" "$game_dir/screenshot.png"
-cp -r medias "$game_dir/medias"
+copy_game_media "$game_dir"
 
 # The libraries every such device has: the C library's own, the C++ runtime
 # and GCC's support library, the device's SDL2 (which sdl12-compat runs on)

@@ -18,7 +18,8 @@
 # tests.
 # Prints "test_port: N passed, N failed" and exits 1 on any failure.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
 root=$PWD
 zip=$root/dist/quovix-port.zip
 scripted=$root/build-aarch64/tests/tests/quovix_scripted

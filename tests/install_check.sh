@@ -23,11 +23,15 @@ echo "-- where the files land"
 launcher="$stage/games/quovix"
 [ -x "$launcher" ] || fail "no launcher games/quovix"
 [ -x "$stage/lib/games/quovix/quovix" ] || fail "no program lib/games/quovix/quovix"
-for media in "$root"/medias/*; do
-  case $media in *.md|*-LICENSE.txt) continue ;; esac
-  cmp -s "$media" "$stage/share/games/quovix/medias/${media##*/}" ||
-    fail "medias/${media##*/} is not installed as it is"
-done
+# The files the game opens, as they are, and nothing else.
+(. "$root/scripts/lib.sh" && game_media) | grep -vx -e CREDITS.md -e '.*-LICENSE.txt' >"$work/media"
+while IFS= read -r media; do
+  cmp -s "$root/medias/$media" "$stage/share/games/quovix/medias/$media" ||
+    fail "medias/$media is not installed as it is"
+done <"$work/media"
+(cd "$stage/share/games/quovix/medias" && find . -type f -printf '%P\n') | grep -vxF -f "$work/media" |
+  while IFS= read -r stray; do echo "FAIL: installed, but not read by the game: medias/$stray"; done |
+  grep . && fail "stray files installed in medias/"
 for doc in LICENSE CREDITS.md digifaw-LICENSE.txt; do
   [ -s "$stage/share/doc/quovix/$doc" ] || fail "no share/doc/quovix/$doc"
 done

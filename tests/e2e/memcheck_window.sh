@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real game in a real X window (Xvfb) under valgrind's memcheck, with
+# the suppressions of tests/valgrind.supp: started, left until its window
+# shows, asked to quit (SIGTERM, which the video library turns into a quit
+# request), it must end with status 0, no error and no definite leak.
+#   memcheck_window.sh PATH_TO_QUOVIX PROJECT_ROOT
+set -uo pipefail
+game=$1
+root=$2
+. "$root/tests/check.sh"
+require_tools Xvfb valgrind xwininfo
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+cd "$root"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy valgrind --leak-check=full --errors-for-leak-kinds=definite \
+  --num-callers=30 --suppressions="$root/tests/valgrind.supp" --log-file="$work/memcheck.log" \
+  "$game" >"$work/game.out" 2>&1 &
+game_pid=$!
+# Under memcheck the window takes some seconds: up to two minutes.
+for _ in $(seq 1200); do
+  xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' || fail "no window showed"
+kill -TERM "$game_pid" 2>/dev/null
+wait "$game_pid"
+status=$?
+game_pid=""
+check "the game ended with status $status" test "$status" -eq 0
+summary=$(grep -o 'ERROR SUMMARY: [0-9]* errors' "$work/memcheck.log")
+if [ "$summary" != "ERROR SUMMARY: 0 errors" ]; then
+  fail "memcheck: ${summary:-no summary}"
+  cat "$work/memcheck.log"; cp "$work/memcheck.log" "${TMPDIR:-/tmp}/quovix-memcheck-window.log"
+fi
+finish "the real window under memcheck: ${summary:-}"
