@@ -4,7 +4,6 @@
 # put its files, the installed launcher started from another folder for the
 # newcomer's walk in a real X window (Xvfb), then the package removed and
 # nothing of it left behind.
-#   package_check.sh DEB PROJECT_ROOT
 # Every checker it runs is installed first (scripts/install_missing.sh); one
 # still missing is a failure that names it, never a skip.
 #   package_check.sh DEB PROJECT_ROOT
@@ -12,17 +11,17 @@ set -uo pipefail
 deb=$(readlink -f -- "$1")
 root=$(readlink -f -- "$2")
 . "$root/tests/check.sh"
+. "$root/scripts/lib.sh"
 work=$(mktemp -d)
-installed=""
+package_on=""
 cleanup() {
-  [ -n "$installed" ] && "$root/scripts/install_missing.sh" --purge quovix >/dev/null 2>&1
+  [ -n "$package_on" ] && "$root/scripts/install_missing.sh" --purge quovix >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: package_check.sh installs a package: run it as root"; exit 1; }
-dpkg-query -W -f='${Status}' quovix 2>/dev/null | grep -q "install ok installed" &&
-  { echo "FAIL: quovix is installed already"; exit 1; }
+installed quovix && { echo "FAIL: quovix is installed already"; exit 1; }
 
 # The checkers and the walk's tools: TOOL PACKAGE.
 tools=(lintian:lintian desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db
@@ -37,7 +36,7 @@ step "lintian"
 check "lintian reports errors" lintian --fail-on error "$deb"
 
 step "apt-get install $deb"
-installed=yes
+package_on=yes
 "$root/scripts/install_missing.sh" --deb "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "FAIL: the package does not install"; exit 1; }
 dpkg -L quovix >"$work/files"
@@ -59,7 +58,7 @@ SDL12COMPAT_WINDOW_SCALING=1 bash "$root/tests/e2e/desktop_walk.sh" /usr/games/q
 step "apt-get purge quovix"
 "$root/scripts/install_missing.sh" --purge quovix >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "the package does not come off"; }
-installed=""
+package_on=""
 while IFS= read -r path; do
   # Folders other packages share (/usr/games, /usr/share/man/man6 ...) stay.
   [ -d "$path" ] && ! [ -L "$path" ] && continue
