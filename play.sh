@@ -9,7 +9,7 @@ set -euo pipefail
 cd -- "$project_root"
 build_dir=${QUOVIX_BUILD_DIR:-build}
 scripts/setup.sh --game
-[ "${1:-}" = --build-only ] && exit 0
+[ "${1:-}" = --build-only ] && { echo "Built. Start the game with ./play.sh"; exit 0; }
 # A bigger, crisp window where the SDL 1.2 library can scale one.
 export SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}"
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"

@@ -1,10 +1,17 @@
-// The stand-in for the handheld's buttons on a desktop. Every loop reads its
-// events through poll_event and wait_event; on a desktop build, the keys a
-// desk player reaches for, a gamepad's buttons, and its hat and first
-// vertical axis arrive as the joystick-button presses and releases the
-// handheld would send, and F11 or Alt+Enter switch between the window and
+// The stand-in for the handheld's buttons and screen on a desktop. Every
+// loop reads its events through poll_event and wait_event; on a desktop
+// build, the keys a desk player reaches for, a gamepad's buttons, and its hat
+// and first vertical axis arrive as the joystick-button presses and releases
+// the handheld would send, and F11 or Alt+Enter switch between the window and
 // the full screen. Key codes the game reads itself (0, 4, 10, 14, 15, and c
-// with Ctrl) pass through untouched, as does everything on the handheld.
+// with Ctrl) pass through untouched, as does everything on the handheld. A
+// termination signal arrives as a quit request on every build.
+//
+// The game always draws on its 320x240 16-bit screen. Where the SDL library
+// cannot scale a window (classic SDL 1.2), a desktop build shows that screen
+// itself in a window a whole number of times bigger, in the display's own
+// depth; SDL 1.2 on SDL2 scales the window by itself.
+#include <cstring>
 #include <iterator>
 
 #include "quovix.h"
@@ -24,7 +31,11 @@ static constexpr DesktopKey desktop_keys[] = {
     {SDLK_DOWN,      {BUTTON_DOWN, -1}},
     {SDLK_s,         {BUTTON_DOWN, -1}},
     {SDLK_PAGEUP,    {BUTTON_Y, -1}},
+    {SDLK_o,         {BUTTON_Y, -1}},
+    {SDLK_KP8,       {BUTTON_Y, -1}},
     {SDLK_PAGEDOWN,  {BUTTON_X, -1}},
+    {SDLK_l,         {BUTTON_X, -1}},
+    {SDLK_KP2,       {BUTTON_X, -1}},
     {SDLK_SPACE,     {BUTTON_START, -1}},
     {SDLK_RETURN,    {BUTTON_START, -1}},
     {SDLK_KP_ENTER,  {BUTTON_START, -1}},
@@ -208,32 +219,77 @@ int desktop_translate_event(SDL_Event *event)
     }
 }
 
-int poll_event(SDL_Event *event)
+static int take_held_back(SDL_Event *event)
 {
-    if (has_held_back) {
-        *event = held_back;
-        has_held_back = 0;
-        return 1;
-    }
-    while (SDL_PollEvent(event)) {
-        if (desktop_translate_event(event))
-            return 1;
-    }
-    return 0;
+    if (!has_held_back)
+        return 0;
+    *event = held_back;
+    has_held_back = 0;
+    return 1;
 }
 
-int wait_event(SDL_Event *event)
+// The library this build runs on scales its window itself: SDL 1.2 on SDL2
+// (its versions start at 1.2.50) does, as SDL12COMPAT_WINDOW_SCALING asks.
+static int library_scales_window()
 {
-    if (has_held_back) {
-        *event = held_back;
-        has_held_back = 0;
-        return 1;
+    return SDL_Linked_Version()->patch >= 50;
+}
+
+// The window the screen is shown in when it is not the screen itself, null
+// otherwise; the screen it shows and how many times bigger.
+static SDL_Surface *window = nullptr;
+static SDL_Surface *shown_screen = nullptr;
+static int window_scale = 1;
+
+// A display of 2, 3 or 4 bytes a pixel, whose colours are its pixels' bits.
+static int shows_true_colour(const SDL_PixelFormat *format)
+{
+    return format->palette == nullptr && format->BytesPerPixel >= 2;
+}
+
+SDL_Surface *open_screen()
+{
+    const SDL_VideoInfo *display = SDL_GetVideoInfo();
+    if (!library_scales_window() && display != nullptr && shows_true_colour(display->vfmt)) {
+        int scale = window_scale_for(display->current_w, display->current_h);
+        int depth = display->vfmt->BitsPerPixel;
+        if (scale > 1 || depth != SCREEN_BPP) {
+            window = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, depth, 0);
+            if (window != nullptr) {
+                shown_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP,
+                                                    0xF800, 0x07E0, 0x001F, 0);
+                if (shown_screen != nullptr) {
+                    window_scale = scale;
+                    return shown_screen;
+                }
+            }
+        }
     }
-    while (SDL_WaitEvent(event)) {
-        if (desktop_translate_event(event))
-            return 1;
-    }
-    return 0;
+    window = nullptr;
+    return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+}
+
+int show_screen(SDL_Surface *screen)
+{
+    if (window == nullptr || screen != shown_screen)
+        return SDL_Flip(screen);
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+        return -1;
+    present_scaled(screen, window, window_scale);
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    return SDL_Flip(window);
+}
+
+// A picture drawn every frame is kept in the format of the screen it is
+// drawn on, which is the window's only when the window is the screen.
+SDL_Surface *to_screen_format(SDL_Surface *picture)
+{
+    if (window == nullptr)
+        return SDL_DisplayFormat(picture);
+    return SDL_ConvertSurface(picture, shown_screen->format,
+                              SDL_SWSURFACE |
+                                  (picture->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK)));
 }
 
 #else
@@ -249,14 +305,198 @@ int desktop_translate_event(SDL_Event *event)
     return 1;
 }
 
-int poll_event(SDL_Event *event)
+static int take_held_back(SDL_Event *event)
 {
-    return SDL_PollEvent(event);
+    (void)event;
+    return 0;
 }
 
-int wait_event(SDL_Event *event)
+SDL_Surface *open_screen()
 {
-    return SDL_WaitEvent(event);
+    return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+}
+
+int show_screen(SDL_Surface *screen)
+{
+    return SDL_Flip(screen);
+}
+
+SDL_Surface *to_screen_format(SDL_Surface *picture)
+{
+    return SDL_DisplayFormat(picture);
 }
 
 #endif
+
+int window_scale_for(int display_w, int display_h)
+{
+    if (display_w <= 0 || display_h <= 0)
+        return 1;
+    int scale = WINDOW_SCALE;
+    while (scale > 1 && (SCREEN_W * scale > display_w || SCREEN_H * scale > display_h))
+        scale--;
+    return scale;
+}
+
+// The quit request a termination signal stands for, handed out once.
+static int quit_signal_handed_out = 0;
+
+static int take_quit_signal(SDL_Event *event)
+{
+    if (quit_signal == 0 || quit_signal_handed_out)
+        return 0;
+    quit_signal_handed_out = 1;
+    memset(event, 0, sizeof *event);
+    event->type = SDL_QUIT;
+    return 1;
+}
+
+int poll_event(SDL_Event *event)
+{
+    if (take_held_back(event) || take_quit_signal(event))
+        return 1;
+    while (SDL_PollEvent(event)) {
+        if (desktop_translate_event(event))
+            return 1;
+    }
+    return 0;
+}
+
+// A signal that comes during the wait wakes it with an event of no meaning
+// (see init.cpp), after which the quit request is handed out.
+volatile sig_atomic_t waiting_for_event = 0;
+
+int wait_event(SDL_Event *event)
+{
+    if (take_held_back(event))
+        return 1;
+    while (!take_quit_signal(event)) {
+        waiting_for_event = 1;
+        int got = SDL_WaitEvent(event);
+        waiting_for_event = 0;
+        if (!got)
+            return 0;
+        if (desktop_translate_event(event))
+            return 1;
+    }
+    return 1;
+}
+
+// Each game pixel becomes a scale x scale block of the window. The screen's
+// 5-6-5 pixels are turned into the window's by two tables of 256, one for
+// each byte of a pixel: red lies in the high byte and blue in the low one,
+// and green's six bits, split between the two, widen to eight bits
+// (the top bits repeated below, as white must stay white) in parts that
+// never overlap, so the window's pixel is the two tables' entries or'ed.
+// The tables are made again only when the window's format changes.
+struct PixelTables {
+    SDL_PixelFormat format;
+    Uint32 high[256];
+    Uint32 low[256];
+};
+
+static Uint32 window_pixel(const SDL_PixelFormat *to, unsigned red, unsigned green, unsigned blue)
+{
+    return ((red >> to->Rloss) << to->Rshift) | ((green >> to->Gloss) << to->Gshift) |
+           ((blue >> to->Bloss) << to->Bshift) | to->Amask;
+}
+
+static void make_tables(PixelTables *tables, const SDL_PixelFormat *to)
+{
+    for (unsigned byte = 0; byte < 256; byte++) {
+        unsigned red = byte >> 3, green_high = byte & 7;
+        tables->high[byte] = window_pixel(to, red << 3 | red >> 2,
+                                          green_high << 5 | green_high >> 1, 0);
+        unsigned green_low = byte >> 5, blue = byte & 31;
+        tables->low[byte] = window_pixel(to, 0, green_low << 2, blue << 3 | blue >> 2);
+    }
+    tables->format = *to;
+}
+
+static int same_format(const SDL_PixelFormat &a, const SDL_PixelFormat &b)
+{
+    return a.BytesPerPixel == b.BytesPerPixel && a.Rmask == b.Rmask && a.Gmask == b.Gmask &&
+           a.Bmask == b.Bmask && a.Amask == b.Amask;
+}
+
+// The block's width fixed at compile time for the usual scales: a frame is
+// 76800 pixels, and a loop over a width only known at run time costs as
+// much again as the conversion.
+template <typename Pixel, int Scale>
+static void scale_row_by(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+{
+    Pixel *out = reinterpret_cast<Pixel *>(to);
+    const int width = Scale > 0 ? Scale : scale;
+    for (int x = 0; x < SCREEN_W; x++) {
+        Uint16 pixel = from[x];
+        Pixel shown = static_cast<Pixel>(tables.high[pixel >> 8] | tables.low[pixel & 0xFF]);
+        for (int i = 0; i < width; i++)
+            out[i] = shown;
+        out += width;
+    }
+}
+
+template <typename Pixel>
+static void scale_row(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+{
+    switch (scale) {
+    case 1:
+        scale_row_by<Pixel, 1>(from, to, scale, tables);
+        break;
+    case 2:
+        scale_row_by<Pixel, 2>(from, to, scale, tables);
+        break;
+    case 3:
+        scale_row_by<Pixel, 3>(from, to, scale, tables);
+        break;
+    default:
+        scale_row_by<Pixel, 0>(from, to, scale, tables);
+        break;
+    }
+}
+
+static void scale_row_3_bytes(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+{
+    for (int x = 0; x < SCREEN_W; x++) {
+        Uint16 pixel = from[x];
+        Uint32 shown = tables.high[pixel >> 8] | tables.low[pixel & 0xFF];
+        for (int i = 0; i < scale; i++) {
+            // the bytes in memory order, as SDL keeps a 24-bit pixel
+            if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+                to[0] = static_cast<Uint8>(shown);
+                to[1] = static_cast<Uint8>(shown >> 8);
+                to[2] = static_cast<Uint8>(shown >> 16);
+            } else {
+                to[0] = static_cast<Uint8>(shown >> 16);
+                to[1] = static_cast<Uint8>(shown >> 8);
+                to[2] = static_cast<Uint8>(shown);
+            }
+            to += 3;
+        }
+    }
+}
+
+void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale)
+{
+    static PixelTables tables;
+    static int tables_made = 0;
+    if (!tables_made || !same_format(tables.format, *target->format)) {
+        make_tables(&tables, target->format);
+        tables_made = 1;
+    }
+    const int bytes = target->format->BytesPerPixel;
+    const size_t row_bytes = static_cast<size_t>(SCREEN_W) * scale * bytes;
+    for (int y = 0; y < SCREEN_H; y++) {
+        const Uint16 *from = reinterpret_cast<const Uint16 *>(
+            static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
+        Uint8 *to = static_cast<Uint8 *>(target->pixels) + y * scale * target->pitch;
+        if (bytes == 4)
+            scale_row<Uint32>(from, to, scale, tables);
+        else if (bytes == 2)
+            scale_row<Uint16>(from, to, scale, tables);
+        else
+            scale_row_3_bytes(from, to, scale, tables);
+        for (int copy = 1; copy < scale; copy++)
+            memcpy(to + copy * target->pitch, to, row_bytes);
+    }
+}

@@ -2,6 +2,11 @@
 // match and its serve.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
 
 #include "quovix.h"
 
@@ -32,6 +37,90 @@ static void set_window_icon()
     SDL_FreeSurface(icon);
 }
 
+// A termination signal asks the game to quit, as closing the window does:
+// SIGHUP too, which comes when the terminal or the ssh link that started the
+// game goes away. The loops read the request at their next event, but a
+// library stuck in a call (an X library waiting for a server that has gone)
+// never lets them: a watch, woken by the signal, ends the process itself
+// once QUIT_SIGNAL_GRACE_S have passed without the game ending in order.
+volatile sig_atomic_t quit_signal = 0;
+static sem_t signal_came;
+constexpr int quit_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+static void note_quit_signal(int number)
+{
+    if (quit_signal != 0)
+        return;
+    quit_signal = number;
+    sem_post(&signal_came);
+}
+
+static void *watch_for_a_stuck_end(void *)
+{
+    while (sem_wait(&signal_came) != 0) {
+    }
+    // A loop waiting for an event would wait on: an event of no meaning
+    // wakes it to take the quit request.
+    if (waiting_for_event) {
+        SDL_Event wake;
+        memset(&wake, 0, sizeof wake);
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
+    struct timespec left = {QUIT_SIGNAL_GRACE_S, 0};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    const int number = quit_signal;
+    char line[128];
+    int length = snprintf(line, sizeof line,
+                          "Quovix did not end within %d s of signal %d (%s): ending it now\n",
+                          QUIT_SIGNAL_GRACE_S, number, strsignal(number));
+    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
+        // nowhere left to say it
+    }
+    _exit(128 + number);
+}
+
+// After SDL_Init, which puts its own handlers on SIGINT and SIGTERM.
+static void catch_quit_signals()
+{
+    pthread_t watch;
+    if (sem_init(&signal_came, 0, 0) != 0 ||
+        pthread_create(&watch, nullptr, watch_for_a_stuck_end, nullptr) != 0)
+        return;
+    pthread_detach(watch);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = note_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : quit_signals)
+        sigaction(number, &action, nullptr);
+}
+
+// Without a display classic SDL 1.2 draws the game as coloured text in the
+// terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
+// chosen by name is always tried. The handheld, and the ports' handhelds
+// (the builds that leave the gamepad to a mapper), draw on a screen of their
+// own that no variable names.
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK)
+const char *missing_display()
+{
+    static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    for (const char *name : chosen_or_set) {
+        const char *value = getenv(name);
+        if (value != nullptr && *value != '\0')
+            return nullptr;
+    }
+    return "DISPLAY is not set";
+}
+#else
+const char *missing_display()
+{
+    return nullptr;
+}
+#endif
+
 #ifdef QUOVIX_IGNORE_JOYSTICK
 constexpr int IGNORE_JOYSTICK = 1;
 #else
@@ -42,14 +131,17 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
     game->joystick = nullptr;
+    if (const char *reason = missing_display())
+        fatal_error(reason, "Quovix needs a graphical display");
     atexit(Terminate);
 
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
         fatal_error(SDL_GetError(), "Couldn't initialize SDL");
+    catch_quit_signals();
     SDL_ShowCursor(SDL_DISABLE);
     set_window_icon();
 
-    game->screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+    game->screen = open_screen();
     if (game->screen == nullptr)
         fatal_error(SDL_GetError(), "Couldn't set the video mode");
 

@@ -65,15 +65,19 @@ TTF_Font *open_font_or_exit(int points)
 }
 
 // The exit handler: runs on every way out, the return from main and exit(1).
+// The handheld is handed back to its menu program; a desktop game ends with
+// its own status.
 void Terminate()
 {
     Mix_CloseAudio();
     TTF_Quit();
     SDL_Quit();
+#ifdef QUOVIX_HANDHELD
     if (chdir("/usr/gp2x") != 0) {
-        // no handheld here; the menu program below will not be found either
+        // the menu program below will not be found either
     }
     execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char *)nullptr);
+#endif
 }
 
 void Terminate_and_free(Game *game)
@@ -179,7 +183,7 @@ int frame_due(Uint32 last_frame, Uint32 *now)
 
 void flip_screen(SDL_Surface *screen)
 {
-    if (SDL_Flip(screen) == -1)
+    if (show_screen(screen) == -1)
         fatal_error(SDL_GetError(), "SDL_Flip failed");
 }
 
@@ -212,7 +216,7 @@ SDL_Surface *load_picture(const char *file)
     SDL_Surface *loaded = IMG_Load(file);
     if (loaded == nullptr)
         return nullptr;
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    SDL_Surface *converted = to_screen_format(loaded);
     if (converted == nullptr)
         return loaded;
     SDL_FreeSurface(loaded);
@@ -263,7 +267,7 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
     if (picture == nullptr)
         fatal_error(SDL_GetError(), "Couldn't load %s", file);
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
-    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    SDL_Surface *converted = to_screen_format(picture);
     if (converted == nullptr)
         return picture;
     if (!keeps_every_shown_pixel(picture, converted)) {

@@ -3,6 +3,7 @@
 #ifndef QUOVIX_H
 #define QUOVIX_H
 
+#include <csignal>
 #include <ctime>
 
 #include <SDL/SDL.h>
@@ -58,6 +59,9 @@ constexpr int SCREEN_W = 320;
 constexpr int SCREEN_H = 240;
 constexpr int SCREEN_BPP = 16;
 constexpr int FRAME_MS = 20; // a frame only after more than this
+// How many times bigger a desktop window shows the screen, where the display
+// has room (fewer where it has not).
+constexpr int WINDOW_SCALE = 3;
 
 constexpr int RACKET_W = 4;
 constexpr int RACKET_H = 40;
@@ -108,8 +112,14 @@ constexpr const char *MUSIC_FILE = MEDIA_DIR "music.mp3";
 constexpr const char *BEEP1_FILE = MEDIA_DIR "beep1.wav";
 constexpr const char *BEEP2_FILE = MEDIA_DIR "beep2.wav";
 constexpr const char *INTRO_FILE = MEDIA_DIR "intro.jpg";
+// The pause panels name the buttons of the machine they are played on.
+#ifdef QUOVIX_HANDHELD
+constexpr const char *PAUSE_FILE = MEDIA_DIR "pause_handheld.bmp";
+constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time_handheld.bmp";
+#else
 constexpr const char *PAUSE_FILE = MEDIA_DIR "pause.bmp";
 constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time.bmp";
+#endif
 constexpr const char *DEATH_FILE = MEDIA_DIR "death.jpg";
 constexpr const char *ICON_FILE = MEDIA_DIR "icon.bmp"; // on cyan ground, like the balls
 constexpr int MATCH_FONT_PT = 28;
@@ -234,10 +244,27 @@ const Skin &skin_row(int skin);
 int check_gameover(Game *game, Racket *left, Racket *right);
 void show_gameover(int outcome, Game *game);
 
-// desktop: the stand-in for the handheld's buttons (a no-op on the handheld)
+// desktop: the stand-in for the handheld's buttons and screen (a no-op on
+// the handheld)
 void desktop_note_joystick(SDL_Joystick *joystick);
 int desktop_translate_event(SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
+SDL_Surface *open_screen();                 // null when the library refuses
+int show_screen(SDL_Surface *screen);       // SDL_Flip's result
+SDL_Surface *to_screen_format(SDL_Surface *picture);
+int window_scale_for(int display_w, int display_h);
+// The 5-6-5 screen into a window of 2, 3 or 4 bytes a pixel (locked, at
+// least scale times the screen's size), each pixel a scale x scale block.
+void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale);
+
+// The first termination signal (SIGTERM, SIGINT, SIGHUP) that came, 0 for
+// none: a quit request, which poll_event and wait_event hand out once.
+extern volatile sig_atomic_t quit_signal;
+extern volatile sig_atomic_t waiting_for_event; // inside wait_event's wait
+constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
+// Why the desktop game cannot open a window here (no display and no video
+// driver chosen), or null.
+const char *missing_display();
 
 #endif

@@ -476,9 +476,14 @@ Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &lef
     return canvas.frame();
 }
 
+// Only the handheld is handed back to its menu program.
+#ifdef QUOVIX_HANDHELD
 const char *const EXIT_TRACE_PATTERN =
     "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir\\(/usr/gp2x\\) "
     "execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)\n";
+#else
+const char *const EXIT_TRACE_PATTERN = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit\n";
+#endif
 
 long ProgramRun::counter(const std::string &name) const
 {

@@ -60,11 +60,15 @@ done < <(sed -n 's|.*<image type="[a-z]*" width="\([0-9]*\)" height="\([0-9]*\)"
 step "the launcher's arguments"
 # ARGUMENTS | status | how standard output begins | lines on standard error
 cases=(
-"--help|0|Usage: quovix [--help|0"
+"--help|0|Usage: quovix [-h|0"
+"-h|0|Usage: quovix [-h|0"
 "--version|0|quovix $version|0"
+"-v|0|quovix $version|0"
 "--bogus|2||1"
 "--help --version|2||1"
-"-h|2||1"
+"-h -v|2||1"
+"-x|2||1"
+"-help|2||1"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r arguments status_wanted output_wanted errors_wanted <<<"$entry"
@@ -79,7 +83,10 @@ for entry in "${cases[@]}"; do
     [ -s "$work/out" ] && fail "quovix $arguments wrote to standard output"
   fi
 done
-[ "$("$launcher" --version)" = "quovix $version" ] || fail "--version: $("$launcher" --version)"
+for flag in --version -v; do
+  [ "$("$launcher" $flag)" = "quovix $version" ] || fail "$flag: $("$launcher" $flag)"
+done
+cmp -s <("$launcher" -h) <("$launcher" --help) || fail "-h and --help print different texts"
 "$launcher" --help >"$work/help.txt"
 grep -q '"Quit"' "$work/help.txt" || fail "--help does not say how the game ends"
 
@@ -106,6 +113,30 @@ has_entry() { # FILE TEXT...
   done <"$file"
   return 1
 }
+# A column names one screen or several ("Menu and skin chooser"); a cell
+# that starts with one of them ("chooser: back to the menu") names that
+# screen alone ("Skin chooser: back to the menu").
+entry_text() { # COLUMN CELL
+  local column=$1 cell=$2 part rest
+  if [[ $cell =~ ^([A-Za-z]+):\ (.*)$ ]]; then
+    rest=${BASH_REMATCH[2]}
+    local screen=${BASH_REMATCH[1],,}
+    while IFS= read -r part; do
+      if [ "${part##* }" = "$screen" ] || [ "${part,,}" = "$screen" ]; then
+        echo "${part^}: $rest"
+        return
+      fi
+    done < <(sed 's/ and /\n/g' <<<"$column")
+  fi
+  echo "$column: $cell"
+}
+# A screen named twice in a row ("chooser: chooser: back") is the
+# generator's fault, not the table's.
+for output in help manual; do
+  if grep -Eqi '([[:alpha:]]+): \1:' "$work/$output.entries"; then
+    fail "$output names a screen twice: $(grep -Ei '([[:alpha:]]+): \1:' "$work/$output.entries" | head -1)"
+  fi
+done
 rows=0
 in_section=""
 while IFS= read -r line; do
@@ -126,7 +157,7 @@ while IFS= read -r line; do
   wanted=("${cells[1]}")
   [ "${cells[0]}" = "—" ] || wanted+=("(handheld: ${cells[0]})")
   for ((i = 2; i < ${#headers[@]}; i++)); do
-    [ "${cells[i]}" = "—" ] || wanted+=("${headers[i]}: ${cells[i]}")
+    [ "${cells[i]}" = "—" ] || wanted+=("$(entry_text "${headers[i]}" "${cells[i]}")")
   done
   for output in help manual; do
     has_entry "$work/$output.entries" "${wanted[@]}" || fail "$output: no entry with: ${wanted[*]}"

@@ -3,6 +3,7 @@
 #include "seam.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,57 @@ struct Segment {
 std::vector<Segment> segments; // still to be armed, in script order
 std::string exit_trace;
 bool script_checked = false;
+
+// The script's "signal" and "hang" lines travel in the queue as events of
+// these kinds, acted on by the event read they come due in.
+constexpr Uint8 SIGNAL_EVENT = SDL_NUMEVENTS - 1;
+constexpr Uint8 HANG_EVENT = SDL_NUMEVENTS - 2;
+
+// The counters and the exit trace, written once at the end of the process
+// (or when the handheld's menu program would take it over), after the exit
+// handler has run: registered before main, this runs after every exit
+// handler the game registers.
+void write_exit_report()
+{
+    static bool written = false;
+    if (written || exit_trace.empty())
+        return;
+    written = true;
+    if (getenv("QUOVIX_SEAM_REPORT") != nullptr)
+        fprintf(stderr,
+                "seam report: surfaces_made=%ld surfaces_freed=%ld surfaces_double_freed=%ld "
+                "surfaces_alive=%ld fonts_opened=%ld fonts_closed=%ld fonts_alive=%ld "
+                "chunks_freed=%ld music_freed=%ld\n",
+                seam.surfaces_made, seam.surfaces_freed, seam.surfaces_double_freed,
+                seam_surfaces_alive(), seam.fonts_opened, seam.fonts_closed, seam_fonts_alive(),
+                seam.chunks_freed, seam.music_freed);
+    if (getenv("QUOVIX_SEAM_DETAILS") != nullptr) {
+        std::string most;
+        for (const auto &size : seam.fonts_open_most_at)
+            most += " fonts_open_most@" + std::to_string(size.first) + "=" +
+                    std::to_string(size.second);
+        fprintf(stderr,
+                "seam details: flips=%ld now_ms=%lu deadline_ms=%lu events_left=%lu "
+                "segments_left=%lu shots_left=%lu fonts_open_most=%ld%s\n",
+                seam.flips, static_cast<unsigned long>(seam.now_ms),
+                static_cast<unsigned long>(seam.deadline_ms),
+                static_cast<unsigned long>(seam_pending_events()),
+                static_cast<unsigned long>(seam_segments_waiting()),
+                static_cast<unsigned long>(seam_shots_waiting()), seam.fonts_open_most,
+                most.c_str());
+        std::string loads;
+        for (const auto &load : seam.loads)
+            loads += " " + load.first + "=" + std::to_string(load.second);
+        fprintf(stderr, "seam loads:%s\n", loads.c_str());
+    }
+    std::string calls = exit_trace;
+    while (!calls.empty() && calls.back() == ' ')
+        calls.pop_back();
+    fprintf(stderr, "exit trace: %s\n", calls.c_str());
+    fflush(stderr);
+}
+
+const int exit_report_registered = atexit(write_exit_report);
 bool deadline_quit_given = false; // past the deadline: the last quit handed out
 Uint32 deadline_quit_at = 0;
 
@@ -100,17 +152,29 @@ bool pop_due_event(SDL_Event *event, bool wait)
         }
         return true;
     }
-    if (queue.empty())
-        return false;
-    if (queue.front().at_ms > seam.now_ms) {
-        if (!wait)
+    for (;;) {
+        if (queue.empty())
             return false;
-        seam.now_ms = queue.front().at_ms;
+        if (queue.front().at_ms > seam.now_ms) {
+            if (!wait)
+                return false;
+            seam.now_ms = queue.front().at_ms;
+        }
+        SDL_Event due = queue.front().event;
+        queue.erase(queue.begin());
+        if (due.type == SIGNAL_EVENT) {
+            raise(due.user.code);
+            continue;
+        }
+        if (due.type == HANG_EVENT) {
+            // A library that never comes back from its event call.
+            for (;;)
+                sleep(1);
+        }
+        if (event != nullptr)
+            *event = due;
+        return true;
     }
-    if (event != nullptr)
-        *event = queue.front().event;
-    queue.erase(queue.begin());
-    return true;
 }
 
 SDL_Surface *made(SDL_Surface *surface)
@@ -444,6 +508,11 @@ bool seam_load_script(const char *path)
             event = axis_event(a, b);
         else if (strcmp(word, "quit") == 0)
             event = quit_event();
+        else if ((strcmp(word, "signal") == 0 && fields >= 3) || strcmp(word, "hang") == 0) {
+            memset(&event, 0, sizeof event);
+            event.type = word[0] == 's' ? SIGNAL_EVENT : HANG_EVENT;
+            event.user.code = a;
+        }
         else
             continue;
         if (in_segment)
@@ -656,7 +725,8 @@ int __wrap_chdir(const char *path)
 }
 
 // The handheld's menu program is never started from a test: the call is
-// written out with what came before it, and fails as on a desktop.
+// added to the exit trace, and fails as on a machine without it, or stands
+// for a menu program that ran and ended with seam.menu_program_status.
 int __wrap_execl(const char *path, const char *arg, ...)
 {
     exit_trace += std::string("execl(") + path + "," + (arg ? arg : "(null)");
@@ -667,34 +737,11 @@ int __wrap_execl(const char *path, const char *arg, ...)
         exit_trace += std::string(",") + next;
     va_end(args);
     exit_trace += ")";
-    if (getenv("QUOVIX_SEAM_REPORT") != nullptr)
-        fprintf(stderr,
-                "seam report: surfaces_made=%ld surfaces_freed=%ld surfaces_double_freed=%ld "
-                "surfaces_alive=%ld fonts_opened=%ld fonts_closed=%ld fonts_alive=%ld "
-                "chunks_freed=%ld music_freed=%ld\n",
-                seam.surfaces_made, seam.surfaces_freed, seam.surfaces_double_freed,
-                seam_surfaces_alive(), seam.fonts_opened, seam.fonts_closed, seam_fonts_alive(),
-                seam.chunks_freed, seam.music_freed);
-    if (getenv("QUOVIX_SEAM_DETAILS") != nullptr) {
-        std::string most;
-        for (const auto &size : seam.fonts_open_most_at)
-            most += " fonts_open_most@" + std::to_string(size.first) + "=" +
-                    std::to_string(size.second);
-        fprintf(stderr,
-                "seam details: flips=%ld now_ms=%lu deadline_ms=%lu events_left=%lu "
-                "segments_left=%lu shots_left=%lu fonts_open_most=%ld%s\n",
-                seam.flips, static_cast<unsigned long>(seam.now_ms),
-                static_cast<unsigned long>(seam.deadline_ms),
-                static_cast<unsigned long>(seam_pending_events()),
-                static_cast<unsigned long>(seam_segments_waiting()),
-                static_cast<unsigned long>(seam_shots_waiting()), seam.fonts_open_most,
-                most.c_str());
-        std::string loads;
-        for (const auto &load : seam.loads)
-            loads += " " + load.first + "=" + std::to_string(load.second);
-        fprintf(stderr, "seam loads:%s\n", loads.c_str());
+    if (seam.menu_program_status >= 0) {
+        // The menu program takes the process over and ends with its status.
+        write_exit_report();
+        _exit(seam.menu_program_status);
     }
-    fprintf(stderr, "exit trace: %s\n", exit_trace.c_str());
     errno = ENOENT;
     return -1;
 }

@@ -54,6 +54,9 @@ struct SeamState {
     std::vector<const SDL_Surface *> fullscreen_toggles;
     std::vector<const SDL_Surface *> whole_updates;
     bool video_mode_fails = false;
+    // The status the handheld's menu program ends with when execl stands for
+    // it having run; -1: execl fails, as where there is none.
+    int menu_program_status = -1;
     bool ttf_init_fails = false;
     bool audio_open_fails = false;
     bool render_fails = false;   // every text render
@@ -134,7 +137,9 @@ void seam_set_local_time(int hour, int minute, int second);
 // Reads a script of events for whole-program runs: one event a line,
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
 // "AT_MS buttonup N", "AT_MS hat VALUE", "AT_MS axis N VALUE",
-// "AT_MS quit"; "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
+// "AT_MS quit"; "AT_MS signal N" raises signal N in the event read at or
+// after AT_MS; "AT_MS hang": the event read at or after AT_MS never returns
+// (a library stuck in its call); "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
 // each channel widened to 8 bits by repeating its bits, the same whichever
 // SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch
 // SECONDS"; "deadline MS"; "joystick BUTTONS HATS" (one joystick is
@@ -154,8 +159,10 @@ size_t seam_segments_waiting();
 void seam_push_shot(Uint32 at_ms, const char *file);
 size_t seam_shots_waiting();
 
-// With QUOVIX_SEAM_REPORT set in the environment, the exit trace line is
-// preceded by one line of the ownership counters, for whole-program runs:
+// The exit trace line ("exit trace: " and the exit handler's calls) is
+// written at the end of the process, once the exit handler has run. With
+// QUOVIX_SEAM_REPORT set in the environment, it is preceded by one line of
+// the ownership counters, for whole-program runs:
 // "seam report: surfaces_made=N surfaces_freed=N surfaces_double_freed=N
 // surfaces_alive=N fonts_opened=N fonts_closed=N fonts_alive=N chunks_freed=N
 // music_freed=N". With QUOVIX_SEAM_DETAILS set as well, two more lines

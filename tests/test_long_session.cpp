@@ -264,8 +264,8 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     EXPECT_EQ(run.loads_of(media("intro.jpg")), plan.menus);
     EXPECT_EQ(run.loads_of(media("skin_1.jpg")), plan.choosers);
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
-    EXPECT_EQ(run.loads_of(media("pause.bmp")), plan.pauses);
-    EXPECT_EQ(run.loads_of(media("pause_time.bmp")), plan.clock_pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_FILE), plan.pauses);
+    EXPECT_EQ(run.loads_of(PAUSE_TIME_FILE), plan.clock_pauses);
     EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")),
               plan.menus + plan.choosers + plan.game_overs);
     long backgrounds = 0, beyond_plan = 0;

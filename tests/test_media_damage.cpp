@@ -60,8 +60,9 @@ constexpr MediaFile MEDIA_FILES[] = {
     {"glam_ball.bmp",    Role::Ball,         SKIN_KITSCH},
     {"pink_ball.bmp",    Role::Ball,         SKIN_PINK},
     {"future_ball.bmp",  Role::Ball,         SKIN_FUTURE},
-    {"pause.bmp",        Role::PausePicture, SKIN_BASIC},
-    {"pause_time.bmp",   Role::PausePicture, SKIN_BASIC},
+    // the pause panels this build reads
+    {PAUSE_FILE + sizeof MEDIA_DIR - 1,      Role::PausePicture, SKIN_BASIC},
+    {PAUSE_TIME_FILE + sizeof MEDIA_DIR - 1, Role::PausePicture, SKIN_BASIC},
     {"death.jpg",        Role::GameOver,     SKIN_BASIC},
     {"icon.bmp",         Role::Icon,         SKIN_BASIC},
 };
@@ -408,6 +409,13 @@ TEST(DamageTable, CoversEveryMediaFileWithEveryDamage)
         }
         closedir(listing);
     }
+    // The other build's pause panels, which this build never reads.
+#ifdef QUOVIX_HANDHELD
+    for (const char *other : {"pause.bmp", "pause_time.bmp"})
+#else
+    for (const char *other : {"pause_handheld.bmp", "pause_time_handheld.bmp"})
+#endif
+        EXPECT_EQ(on_disk.erase(other), 1u) << other;
     std::set<std::string> listed;
     for (const MediaFile &file : MEDIA_FILES)
         listed.insert(file.name);

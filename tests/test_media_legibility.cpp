@@ -283,11 +283,13 @@ TEST_F(LegibilityTest, TheGameOverTextsStandOutOnTheirPicture)
     }
 }
 
-// The pause panels: every pixel of their lettering against the panel's own
-// fill, and the lettering kept inside the frames, off them by a pixel.
+// The pause panels, the desktop's and the handheld's: every pixel of their
+// lettering against the panel's own fill, and the lettering kept inside the
+// frames, off them by a pixel.
 TEST_F(LegibilityTest, ThePausePanelsLetteringStandsOut)
 {
-    for (const char *file : {PAUSE_FILE, PAUSE_TIME_FILE}) {
+    for (const char *file : {"./medias/pause.bmp", "./medias/pause_time.bmp",
+                             "./medias/pause_handheld.bmp", "./medias/pause_time_handheld.bmp"}) {
         SCOPED_TRACE(file);
         SDL_Surface *panel = media_picture(file);
         ASSERT_NE(panel, nullptr);

@@ -456,13 +456,17 @@ TEST_F(PauseTest, StartAlreadyWaitingEndsThePauseWithoutAFrame)
 
 // ------------------------------------------------------------ bad input
 
+// The pause panels' names in ./medias/ on this build.
+const char *const PAUSE_NAME = PAUSE_FILE + sizeof MEDIA_DIR - 1;
+const char *const PAUSE_TIME_NAME = PAUSE_TIME_FILE + sizeof MEDIA_DIR - 1;
+
 TEST_F(PauseTest, OutsideClockModeTheClockPictureIsNotNeeded)
 {
     for (int mode : {MODE_ONE_PLAYER, MODE_TWO_PLAYERS, MODE_SPECIAL}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         fresh_seam();
         Records &r = paused_match(mode);
-        ScratchMedia media(Changes{{"pause_time.bmp", ""}});
+        ScratchMedia media(Changes{{PAUSE_TIME_NAME, ""}});
         push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         long flips = seam.flips;
         media.enter();
@@ -505,10 +509,10 @@ TEST_P(UnreadablePausePicture, WritesOneLineNamingTheFileAndExitsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadablePausePicture,
-    ::testing::Values(BadPicture{"PauseMissing", "pause.bmp", "", MODE_ONE_PLAYER},
-                      BadPicture{"PauseGarbage", "pause.bmp", "BM but not really", MODE_SPECIAL},
-                      BadPicture{"PauseMissingInClockMode", "pause.bmp", "", MODE_CLOCK},
-                      BadPicture{"ClockPictureMissing", "pause_time.bmp", "", MODE_CLOCK},
-                      BadPicture{"ClockPictureGarbage", "pause_time.bmp", "not a bitmap\n",
+    ::testing::Values(BadPicture{"PauseMissing", PAUSE_NAME, "", MODE_ONE_PLAYER},
+                      BadPicture{"PauseGarbage", PAUSE_NAME, "BM but not really", MODE_SPECIAL},
+                      BadPicture{"PauseMissingInClockMode", PAUSE_NAME, "", MODE_CLOCK},
+                      BadPicture{"ClockPictureMissing", PAUSE_TIME_NAME, "", MODE_CLOCK},
+                      BadPicture{"ClockPictureGarbage", PAUSE_TIME_NAME, "not a bitmap\n",
                                  MODE_CLOCK}),
     [](const ::testing::TestParamInfo<BadPicture> &info) { return info.param.name; });

@@ -109,6 +109,16 @@ std::map<std::string, long> loads_of(const std::string &errors)
     return loads;
 }
 
+// The pause panels by the names this build reads them under.
+std::string as_built(const std::string &name)
+{
+    if (name == "./medias/pause.bmp")
+        return PAUSE_FILE;
+    if (name == "./medias/pause_time.bmp")
+        return PAUSE_TIME_FILE;
+    return name;
+}
+
 // Each counted file was asked for as often as `road` says ("FILE=N ...";
 // a counted file it leaves out was not asked for at all).
 template <size_t N>
@@ -118,11 +128,11 @@ void expect_loads(const std::string &errors, const std::string &road, const char
     std::istringstream wanted(road);
     std::string entry;
     while (wanted >> entry)
-        expected["./medias/" + entry.substr(0, entry.rfind('='))] =
+        expected[as_built("./medias/" + entry.substr(0, entry.rfind('=')))] =
             std::stol(entry.substr(entry.rfind('=') + 1));
     std::map<std::string, long> loads = loads_of(errors);
     for (const char *file : counted) {
-        std::string name = std::string("./medias/") + file;
+        std::string name = as_built(std::string("./medias/") + file);
         long want = expected.count(name) ? expected[name] : 0;
         long got = loads.count(name) ? loads[name] : 0;
         EXPECT_EQ(got, want) << name;
@@ -194,6 +204,64 @@ TEST(WholeRun, EveryRoadOutEndsInOrder)
         EXPECT_EQ(count_of(run.errors, "exit trace:"), 1u);
 
         expect_loads(run.errors, c.loads, counted);
+    }
+}
+
+// A termination signal is a quit request, on every screen: SIGHUP (the
+// terminal or the ssh link that started the game gone) as SIGTERM and
+// SIGINT, the run ending in order with status 0. Where the game cannot take
+// the request, a library stuck in its event call, the process ends anyway
+// QUIT_SIGNAL_GRACE_S seconds (of the real clock) after the signal, with one
+// line and status 128 + the signal, and without the exit handler, which
+// would wait on the stuck library.
+TEST(WholeRun, ATerminationSignalEndsTheGame)
+{
+    struct Where {
+        const char *name;
+        const char *before; // the script up to the signal
+        const char *at;     // the signal's time, in the last segment of `before`
+        const char *after;  // the script after it, when the game is not stuck
+        const char *loads;
+    };
+    const Where places[] = {
+        {"in the main menu", "", "1500", "", "intro.jpg=1"},
+        {"in a match", "1500 button 8\n2000 button 8\nafter digifaw.ttf@28\n", "500", "",
+         "intro.jpg=1 skin_1.jpg=1 base.jpg=1 digifaw.ttf@28=1"},
+        // A press after the signal ends the wait, which would otherwise fail
+        // at once: the seam has nothing left to come.
+        {"on the game-over screen, waiting for Start",
+         "1500 button 4\n1550 button 4\n1600 button 4\n1700 button 8\n1900 button 8\n"
+         "after death.jpg\n",
+         "100", "200 button 0\n",
+         "intro.jpg=1 skin_1.jpg=1 base.jpg=1 digifaw.ttf@28=1 death.jpg=1"},
+    };
+    const char *counted[] = {"intro.jpg", "skin_1.jpg", "base.jpg", "digifaw.ttf@28",
+                             "death.jpg"};
+    for (int number : {SIGHUP, SIGTERM, SIGINT}) {
+        for (const Where &where : places) {
+            SCOPED_TRACE(std::string(strsignal(number)) + ", " + where.name);
+            const std::string up_to_signal = std::string("deadline 120000\n") + where.before +
+                                             where.at + " signal " + std::to_string(number) +
+                                             "\n";
+            GameRun run = run_game(up_to_signal + where.after, true);
+            EXPECT_EQ(run.status, 0);
+            const std::string ending =
+                "^seam report: surfaces_made=[0-9]+ surfaces_freed=[0-9]+ "
+                "surfaces_double_freed=0 surfaces_alive=0 fonts_opened=([0-9]+) "
+                "fonts_closed=\\1 fonts_alive=0 chunks_freed=2 music_freed=1\n"
+                "(seam [a-z]+:[^\n]*\n)*" +
+                std::string(EXIT_TRACE_PATTERN) + "$";
+            EXPECT_TRUE(std::regex_search(run.errors, std::regex(ending))) << run.errors;
+            expect_loads(run.errors, where.loads, counted);
+
+            GameRun stuck = run_game(up_to_signal + where.at + " hang\n", true);
+            EXPECT_EQ(stuck.status, 128 + number);
+            const std::string line = "^Quovix did not end within " +
+                                     std::to_string(QUIT_SIGNAL_GRACE_S) + " s of signal " +
+                                     std::to_string(number) +
+                                     " \\([^)\n]+\\): ending it now\n$";
+            EXPECT_TRUE(std::regex_search(stuck.errors, std::regex(line))) << stuck.errors;
+        }
     }
 }
 

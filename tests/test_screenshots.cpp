@@ -359,6 +359,11 @@ TEST_F(ScreenshotTest, TheCommittedShotsAreTheToolsOutputNow)
     ASSERT_EQ(run.status, 0);
     for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
+#ifdef QUOVIX_HANDHELD
+            // docs/ shows the desktop game, whose pause panels name desk keys.
+            if (std::string(c.name) == "pause")
+                continue;
+#endif
             std::string committed = std::string(source) + "/docs/" + c.name +
                                     (enlarged ? "@3x" : "") + ".png";
             SCOPED_TRACE(committed);

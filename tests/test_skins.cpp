@@ -209,8 +209,8 @@ TEST_F(SeamTest, RacketPictureThatCantBeMadeEndsTheProgramWithTheLibrarysReason)
     r.game.skin = SKIN_PINK;
     seam.create_surface_fails = true;
     EXPECT_EXITS(set_skin(&r.game, &r.ball, &r.left, &r.right), 1,
-                 "^CreateRGBSurface failed: seam: out of surfaces\n"
-                 "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit chdir");
+                 std::string("^CreateRGBSurface failed: seam: out of surfaces\n") +
+                     EXIT_TRACE_PATTERN);
 }
 
 struct BadBallCase {

@@ -351,3 +351,101 @@ TEST_F(StartupTest, TheIconIsSetBeforeTheScreenAndIsOptional)
         EXPECT_EXITS(run(), 0, expected);
     }
 }
+
+// Only the handheld is handed back to its menu program (changing to
+// /usr/gp2x first), and then ends with that program's status; a desktop game
+// runs no program of that name and ends with its own status, 0 after a normal
+// end and 1 after a fatal error. The seam stands for a menu program that runs
+// and ends with 42.
+TEST_F(StartupTest, OnlyTheHandheldHandsOverToItsMenuProgram)
+{
+#ifdef QUOVIX_HANDHELD
+    const bool handheld = true;
+#else
+    const bool handheld = false;
+#endif
+    struct Case {
+        const char *name;
+        void (*end)();
+        int own_status;
+    };
+    const Case cases[] = {
+        {"a normal end", [] { exit(0); }, 0},
+        {"a fatal error", [] { fatal_error("seam: gone", "Couldn't load %s", DEATH_FILE); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c] {
+            seam.menu_program_status = 42;
+            Records r = junk_records();
+            init_sdl(&r.game, &r.ball, &r.left, &r.right);
+            c.end();
+        };
+        const std::string handed_over =
+            handheld ? " chdir\\(/usr/gp2x\\) execl\\(/usr/gp2x/gp2xmenu,/usr/gp2x/gp2xmenu\\)" : "";
+        const std::string trace = "exit trace: Mix_CloseAudio TTF_Quit SDL_Quit" + handed_over + "\n$";
+        EXPECT_EXITS(run(), handheld ? 42 : c.own_status, trace);
+    }
+}
+
+// A desktop game with no display to open a window on (neither DISPLAY nor
+// WAYLAND_DISPLAY) and no video driver chosen says so and ends at once; a
+// video driver chosen by name is always tried, display or none. An empty
+// variable counts as not set. The handheld, and a port's handheld (a build
+// that leaves the gamepad to a mapper), draw on a screen of their own.
+#if defined(QUOVIX_HANDHELD) || defined(QUOVIX_IGNORE_JOYSTICK)
+constexpr bool DISPLAY_NEEDED = false;
+#else
+constexpr bool DISPLAY_NEEDED = true;
+#endif
+TEST_F(StartupTest, WithoutADisplayTheDesktopGameSaysSo)
+{
+    struct Case {
+        const char *video_driver, *display, *wayland_display; // null: not set
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, true},
+        {"", "", "", true},
+        {nullptr, ":0", nullptr, false},
+        {nullptr, nullptr, "wayland-0", false},
+        {"dummy", nullptr, nullptr, false},
+        {"x11", "", nullptr, false},
+        {"no_such_video_driver", nullptr, nullptr, false},
+    };
+    auto set = [](const char *name, const char *value) {
+        if (value == nullptr)
+            unsetenv(name);
+        else
+            setenv(name, value, 1);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + (c.video_driver ? c.video_driver : "(unset)") +
+                     " DISPLAY=" + (c.display ? c.display : "(unset)") +
+                     " WAYLAND_DISPLAY=" + (c.wayland_display ? c.wayland_display : "(unset)"));
+        auto run = [&] {
+            set("SDL_VIDEODRIVER", c.video_driver);
+            set("DISPLAY", c.display);
+            set("WAYLAND_DISPLAY", c.wayland_display);
+            const char *reason = missing_display();
+            fprintf(stderr, "reason: %s\n", reason != nullptr ? reason : "none");
+            exit(0);
+        };
+        EXPECT_EXITS(run(), 0,
+                     c.refused && DISPLAY_NEEDED ? "^reason: DISPLAY is not set\n$"
+                                                 : "^reason: none\n$");
+    }
+    if (!DISPLAY_NEEDED)
+        return;
+    // The whole start-up: one line, status 1, before any library is started.
+    auto start = [] {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        Records r = junk_records();
+        init_sdl(&r.game, &r.ball, &r.left, &r.right);
+        fprintf(stderr, "start-up went on\n");
+        exit(0);
+    };
+    EXPECT_EXITS(start(), 1, "^Quovix needs a graphical display: DISPLAY is not set\n$");
+}

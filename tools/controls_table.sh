@@ -18,6 +18,21 @@ awk -v format="$format" '
     if (s ~ /^[.'"'"']/) s = "\\&" s
     return s
   }
+  # A column names one screen or several ("Menu and skin chooser"); a cell
+  # that starts with one of them ("chooser: back to the menu") names that
+  # screen alone, in place of the column.
+  function entry(head, cell,    n, parts, i, words, m, screen) {
+    if (match(cell, /^[A-Za-z]+: /)) {
+      screen = tolower(substr(cell, 1, RLENGTH - 2))
+      n = split(head, parts, / and /)
+      for (i = 1; i <= n; i++) {
+        m = split(parts[i], words, " ")
+        if (tolower(words[m]) == screen)
+          return toupper(substr(parts[i], 1, 1)) substr(parts[i], 2) ": " substr(cell, RLENGTH + 1)
+      }
+    }
+    return head ": " cell
+  }
   function split_row(line, cells,    n, i, raw) {
     sub(/^[ \t]*\|/, "", line); sub(/\|[ \t]*$/, "", line)
     n = split(line, raw, "|")
@@ -37,13 +52,13 @@ awk -v format="$format" '
       if (button != "—") line = line "  (handheld: " button ")"
       print line
       for (i = 3; i <= columns; i++)
-        if (cell[i] != "—" && cell[i] != "") print "      " header[i] ": " cell[i]
+        if (cell[i] != "—" && cell[i] != "") print "      " entry(header[i], cell[i])
     } else {
       print ".TP"
       print ".B \"" roff(key) "\""
       if (button != "—") print "(handheld: " roff(button) ")"
       for (i = 3; i <= columns; i++)
-        if (cell[i] != "—" && cell[i] != "") { print ".br"; print roff(header[i]) ": " roff(cell[i]) }
+        if (cell[i] != "—" && cell[i] != "") { print ".br"; print roff(entry(header[i], cell[i])) }
     }
     next
   }

@@ -322,19 +322,26 @@ panel() { # w h out
     -draw "roundrectangle 1,1 $(($1 - 2)),$(($2 - 2)) 8,8" -stroke '#2e4a78' -strokewidth 1 \
     -fill none -draw "roundrectangle 4,4 $(($1 - 5)),$(($2 - 5)) 6,6" "$3"
 }
-# Each action is named by the handheld's button and then the desktop keys
-# that stand for it (the README's controls table): a slash pairs the two
-# directions of one setting, a comma or "or" gives the alternatives.
-panel 180 60 "$T/pause0.png"
-IM "$T/pause0.png" +antialias -font "$F" -fill white -stroke none -gravity north \
-  -pointsize 18 -kerning 4 -annotate +0+6 'PAUSE' -kerning 0 \
-  -pointsize 9 -fill '#ffd860' -annotate +0+28 'Start, Space, Enter: resume' \
-  -annotate +0+41 'L or Esc: menu' \
-  -type truecolor BMP3:"$OUT/pause.bmp"
-panel 200 40 "$T/ptime0.png"
-IM "$T/ptime0.png" +antialias -font "$F" -fill white -stroke none -gravity north -pointsize 10 \
-  -annotate +0+6 'Up/Down or W/S: hour' -fill '#ffd860' -annotate +0+20 'Y/X or PgUp/PgDn: minute' \
-  -type truecolor BMP3:"$OUT/pause_time.bmp"
+# Each panel names the keys of the machine the game is built for: the desk
+# keys (the README's controls table) on a desktop build, which reads
+# pause.bmp and pause_time.bmp, and the handheld's own buttons on the
+# handheld build, which reads pause_handheld.bmp and pause_time_handheld.bmp.
+# A slash pairs the two directions of one setting, a comma or "or" gives the
+# alternatives.
+pause_panels() { # SUFFIX RESUME MENU HOUR MINUTE
+  panel 180 60 "$T/pause0.png"
+  IM "$T/pause0.png" +antialias -font "$F" -fill white -stroke none -gravity north \
+    -pointsize 18 -kerning 4 -annotate +0+6 'PAUSE' -kerning 0 \
+    -pointsize 9 -fill '#ffd860' -annotate +0+28 "$2" \
+    -annotate +0+41 "$3" \
+    -type truecolor BMP3:"$OUT/pause$1.bmp"
+  panel 200 40 "$T/ptime0.png"
+  IM "$T/ptime0.png" +antialias -font "$F" -fill white -stroke none -gravity north -pointsize 10 \
+    -annotate +0+6 "$4" -fill '#ffd860' -annotate +0+20 "$5" \
+    -type truecolor BMP3:"$OUT/pause_time$1.bmp"
+}
+pause_panels ""        'Space, Enter: resume' 'Esc: menu' 'Up/Down or W/S: hour' 'O/L or PgUp/PgDn: minute'
+pause_panels _handheld 'Start: resume'        'L: menu'   'Stick up/down: hour'  'Y/X: minute'
 
 # ---------------------------------------------------------------- mock-ups and skin previews
 # mock BG RACKET TEXT BALL OUT : the match screen as the game draws it

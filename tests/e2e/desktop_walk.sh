@@ -37,7 +37,8 @@ step() { echo "-- $*"; }
 
 # A display of our own.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Room for the window at three times the game's 320x240.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -58,9 +59,14 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "
 
 cd "$root"
 # Starts the game and waits (30 s at most) for its window; the game ending
-# first is a failure of its own.
+# first is a failure of its own. The window is three times the game's
+# screen on either library: SDL 1.2 on SDL2 scales it as asked here (as
+# play.sh and the launcher ask), classic SDL 1.2 leaves it to the game.
 start_game() {
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>&1 &
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}" \
+    SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}" \
+    "$game" >"$work/game.out" 2>&1 &
   game_pid=$!
   wid=""
   for _ in $(seq 300); do
@@ -103,6 +109,7 @@ fi
 # picture at the screen's centre, scaled as the game's window is: SDL 1.2 on
 # SDL2 stretches its window over the screen and the picture with it, classic
 # SDL 1.2 shows the picture as it is inside a screen-sized window of its own.
+# One pixel of each block of the window stands for the game's pixel.
 view=window
 picture_box() {
   xwininfo -id "$wid" 2>/dev/null | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 }
@@ -113,8 +120,17 @@ shot() {
     xwd -root -silent 2>/dev/null | convert xwd:- -gravity center -crop "$(picture_box)" +repage \
       -sample 320x240 "$work/shot.png" 2>/dev/null
   else
-    xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/shot.png" 2>/dev/null
+    xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -sample 320x240 "$work/shot.png" 2>/dev/null
   fi
+}
+
+step "the window is three times the game's screen, each game pixel a uniform 3x3 block"
+size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }')
+[ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
+# Wait for the title to stand still in the menu, then compare the window with
+# itself made from one pixel of each block.
+window_picture() {
+  xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/window.png" 2>/dev/null
 }
 
 # Whether a window as large as the X screen, other than the screen's own, is
@@ -184,6 +200,10 @@ press() { xdotool key --clearmodifiers "$1"; }
 
 step "the title slides, then the menu shows with \"1 player\" bright"
 wait_for "the main menu" 30 menu_on 0
+window_picture
+blocky=$(convert "$work/window.png" \( +clone -sample 320x240 -sample 960x720 \) \
+  -compose difference -composite -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
+[ "$blocky" = 0 ] || fail "the window's blocks are not uniform (largest difference $blocky)"
 step "Down twice: \"2 players\""
 press Down; wait_for "cursor on Clock" 10 menu_on 1
 press Down; wait_for "cursor on 2 players" 10 menu_on 2
@@ -199,6 +219,12 @@ xdotool keydown Up; wait_for "left racket at y 0" 15 left_racket_at 0; xdotool k
 step "Page Down held: the right racket sinks to the bottom edge"
 xdotool keydown Next; wait_for "right racket at y 200" 15 right_racket_at 200; xdotool keyup Next
 shot; left_racket_at 0 || fail "the left racket moved with the right one's key"
+step "O, keypad 2, keypad 8 and L move the right racket as Page Up and Page Down do"
+for entry in "o 0" "KP_2 200" "KP_8 0" "l 200"; do
+  read -r key edge <<<"$entry"
+  xdotool keydown "$key"; wait_for "right racket at y $edge with $key" 15 right_racket_at "$edge"; xdotool keyup "$key"
+done
+shot; left_racket_at 0 || fail "the left racket moved with the right one's keys"
 step "Space: the pause screen over the frozen match"
 press space; wait_for "the pause picture" 10 pause_shown
 step "Escape: back to the main menu"

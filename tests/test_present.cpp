@@ -1,0 +1,111 @@
+// The desktop window where the SDL library cannot scale one (classic SDL
+// 1.2): the game's 320x240 5-6-5 screen shown a whole number of times bigger
+// in the display's own pixel format. Every game pixel must become a uniform
+// block of its colour, each channel widened to 8 bits by repeating its top
+// bits (white stays white) and then cut to the window's own bits.
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+struct Depth {
+    const char *name;
+    int bits;
+    Uint32 r, g, b;
+};
+
+constexpr Depth depths[] = {
+    {"15-bit 5-5-5", 15, 0x7C00, 0x03E0, 0x001F},
+    {"16-bit 5-6-5", 16, 0xF800, 0x07E0, 0x001F},
+    {"16-bit 5-6-5, blue high", 16, 0x001F, 0x07E0, 0xF800},
+    {"24-bit, red high", 24, 0xFF0000, 0x00FF00, 0x0000FF},
+    {"24-bit, blue high", 24, 0x0000FF, 0x00FF00, 0xFF0000},
+    {"32-bit xRGB", 32, 0xFF0000, 0x00FF00, 0x0000FF},
+    {"32-bit xBGR", 32, 0x0000FF, 0x00FF00, 0xFF0000},
+    {"32-bit RGBx", 32, 0xFF000000, 0x00FF0000, 0x0000FF00},
+};
+
+constexpr int scales[] = {1, 2, 3, 4};
+
+// The test's own reading of a colour into a window channel.
+Uint32 channel(unsigned value8, Uint32 mask)
+{
+    int shift = 0, bits = 0;
+    while (((mask >> shift) & 1) == 0)
+        shift++;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1) != 0)
+        bits++;
+    return (value8 >> (8 - bits)) << shift;
+}
+
+Uint32 expected_pixel(Uint16 pixel, const Depth &depth)
+{
+    const unsigned r5 = pixel >> 11, g6 = (pixel >> 5) & 63, b5 = pixel & 31;
+    return channel(r5 << 3 | r5 >> 2, depth.r) | channel(g6 << 2 | g6 >> 4, depth.g) |
+           channel(b5 << 3 | b5 >> 2, depth.b);
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface *surface) const { seam_release_quietly(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+class PresentTest : public SeamTest {};
+
+} // namespace
+
+// All 65536 colours are on the screen: pixel i holds i times an odd number,
+// which runs through every 16-bit value in the first 65536 pixels.
+TEST_F(PresentTest, EveryGamePixelBecomesAUniformBlockInTheWindowsFormat)
+{
+    Surface screen(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, 0xF800, 0x07E0,
+                                        0x001F, 0));
+    ASSERT_NE(screen, nullptr);
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) +
+                                       y * screen->pitch)[x] =
+                static_cast<Uint16>((y * SCREEN_W + x) * 40503);
+    for (const Depth &depth : depths) {
+        for (int scale : scales) {
+            SCOPED_TRACE(std::string(depth.name) + ", " + std::to_string(scale) + "x");
+            Surface window(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W * scale,
+                                                SCREEN_H * scale, depth.bits, depth.r, depth.g,
+                                                depth.b, 0));
+            ASSERT_NE(window, nullptr);
+            SDL_FillRect(window.get(), nullptr, 0x5A5A5A5A & (depth.r | depth.g | depth.b));
+            present_scaled(screen.get(), window.get(), scale);
+            long wrong = 0;
+            for (int y = 0; y < window->h && wrong < 5; y++)
+                for (int x = 0; x < window->w && wrong < 5; x++) {
+                    Uint16 game = static_cast<Uint16>(pixel_at(screen.get(), x / scale, y / scale));
+                    Uint32 shown = pixel_at(window.get(), x, y);
+                    Uint32 want = expected_pixel(game, depth);
+                    if (shown != want) {
+                        wrong++;
+                        ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is 0x"
+                                      << std::hex << shown << ", game pixel 0x" << game
+                                      << " should show as 0x" << want;
+                    }
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// The window is the largest whole multiple of the screen, up to WINDOW_SCALE,
+// that the display holds; a display of unknown size gets the screen's own.
+TEST(WindowScale, TheLargestMultipleUpToThreeThatFitsTheDisplay)
+{
+    struct Case {
+        int w, h, scale;
+    };
+    constexpr Case cases[] = {
+        {0, 0, 1},       {320, 240, 1},   {639, 480, 1},   {640, 480, 2},  {800, 600, 2},
+        {959, 720, 2},   {960, 719, 2},   {960, 720, 3},   {1024, 768, 3}, {1366, 768, 3},
+        {1920, 1080, 3}, {3840, 2160, 3}, {200, 100, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(window_scale_for(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
