@@ -10,10 +10,11 @@
 #   root_or_sudo            as_root=() as root, (sudo) with sudo; status 1 with neither
 #   apt_get ARGUMENTS...    apt-get as root, waiting for another apt's locks
 #   pasteable WORD...       the words quoted as a shell would need them pasted
+#   foreign_owner           the checkout owner's uid when root works in a user's checkout
 #   as_owner COMMAND...     runs a command as the checkout's owner (see below)
 #   check_writable FOLDER   says plainly what to do with a folder root left behind
 #   quovix_jobs             parallel jobs: QUOVIX_JOBS, by default one per core
-#   arch_row NAME           the architecture table's row for NAME (below)
+#   arch_row NAME           NAME's row of cmake/architectures.txt; arch_names, the names
 #   game_media              the files of medias/ the game reads, and their credits
 #   copy_game_media FOLDER  copies those into FOLDER/medias
 unset CDPATH
