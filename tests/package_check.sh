@@ -52,7 +52,7 @@ version=$(dpkg-query -W -f='${Version}' quovix)
 
 step "the installed game, started from another folder"
 mkdir "$work/elsewhere"
-SDL12COMPAT_WINDOW_SCALING=1 bash "$root/tests/e2e/desktop_walk.sh" /usr/games/quovix "$work/elsewhere" ||
+bash "$root/tests/e2e/desktop_walk.sh" /usr/games/quovix "$work/elsewhere" ||
   fail "the walk through the installed game"
 
 step "apt-get purge quovix"
