@@ -34,15 +34,25 @@ inline Records &started()
     return r;
 }
 
+// The screens' targets, in floors: {classic SDL 1.2, SDL 1.2 on SDL2}.
+struct Targets {
+    double classic;
+    double on_sdl2;
+};
+constexpr Targets NO_TARGET = {0, 0};
+constexpr Targets MATCH_TARGET = {1.15, 2.5};
+
 struct Screen {
     std::string name;
-    double target; // times the floor it may cost at most; 0: none
+    Targets target; // times the floor it may cost at most; 0: none
     std::function<void()> set_up;
     std::function<void()> frame;
     std::function<void()> tear_down;
     // Puts the records back as set up, for a screen whose frames change them
-    // (the logic: a run of frames would end in a miss and its 300 ms serve);
-    // empty for the others. Used between timed frames, never inside one.
+    // (the logic: a run of frames would end in a miss and its 300 ms serve),
+    // or makes ready what the game makes ready before such a frame (the end
+    // screen's picture, during the serve); empty for the others. Used
+    // between measured frames, never inside one.
     std::function<void()> reset;
 };
 
@@ -71,6 +81,7 @@ inline void set_up_match(int mode, int skin)
 inline void tear_down_match()
 {
     Game &g = started().game;
+    forget_texts();
     SDL_FreeSurface(g.background);
     g.background = nullptr;
     if (g.overlay != nullptr)
@@ -117,7 +128,7 @@ inline std::vector<Screen> all_screens()
     Records &r = started();
     std::vector<Screen> screens;
 
-    screens.push_back({"floor: one whole-screen blit", 0,
+    screens.push_back({"floor: one whole-screen blit", NO_TARGET,
                        [&r] {
                            SDL_PixelFormat *f = r.game.screen->format;
                            floor_picture = must(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W,
@@ -136,7 +147,8 @@ inline std::vector<Screen> all_screens()
 
     for (int skin = SKIN_BASIC; skin < SKIN_RANDOM; skin++) {
         // An odd hit count: the blinking overlay of Extended and Kitsch shows.
-        screens.push_back({std::string("match drawing, ") + skin_catalogue[skin - 1].label, 1.6,
+        screens.push_back({std::string("match drawing, ") + skin_catalogue[skin - 1].label,
+                           MATCH_TARGET,
                            [&r, skin] {
                                set_up_match(MODE_ONE_PLAYER, skin);
                                r.game.hits = 1;
@@ -144,7 +156,7 @@ inline std::vector<Screen> all_screens()
                            [] { match_drawing(nullptr); }, tear_down_match, nullptr});
     }
 
-    screens.push_back({"pause screen (match + pause pictures), Clock", 2.5,
+    screens.push_back({"pause screen (match + pause pictures), Clock", {2.2, 7.0},
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            pause = load_keyed_bmp(PAUSE_FILE, 128, 128, 128);
@@ -160,19 +172,19 @@ inline std::vector<Screen> all_screens()
                        },
                        nullptr});
 
-    screens.push_back({"frame step logic, 1 player", 0,
+    screens.push_back({"frame step logic, 1 player", NO_TARGET,
                        [] {
                            set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
                            save_records();
                        },
                        frame_logic, tear_down_match, restore_records});
-    screens.push_back({"frame step logic, Clock", 0,
+    screens.push_back({"frame step logic, Clock", NO_TARGET,
                        [] {
                            set_up_match(MODE_CLOCK, SKIN_BASIC);
                            save_records();
                        },
                        frame_logic, tear_down_match, restore_records});
-    screens.push_back({"match frame step, 1 player, Basic", 1.6,
+    screens.push_back({"match frame step, 1 player, Basic", MATCH_TARGET,
                        [] {
                            set_up_match(MODE_ONE_PLAYER, SKIN_BASIC);
                            save_records();
@@ -183,7 +195,7 @@ inline std::vector<Screen> all_screens()
                        },
                        tear_down_match, restore_records});
 
-    screens.push_back({"main menu", 2.5,
+    screens.push_back({"main menu", {1.3, 2.7},
                        [&r] {
                            // The title slides to its resting place first, as
                            // every time the menu opens.
@@ -196,13 +208,14 @@ inline std::vector<Screen> all_screens()
                        [&r] { menu_apply_surface(&r.game, title, small, title_y); },
                        [] {
                            SDL_FreeSurface(title);
+                           forget_texts();
                            TTF_CloseFont(small);
                            title = nullptr;
                            small = nullptr;
                        },
                        nullptr});
 
-    screens.push_back({"skin chooser", 2.3,
+    screens.push_back({"skin chooser", {1.0, 3.8},
                        [&r] {
                            small = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
                            if (small == nullptr)
@@ -220,29 +233,34 @@ inline std::vector<Screen> all_screens()
                                SDL_FreeSurface(preview);
                                preview = nullptr;
                            }
+                           forget_texts();
                            TTF_CloseFont(small);
                            small = nullptr;
                        },
                        nullptr});
 
     // The game-over screens draw once and wait for Start; a quit request
-    // already queued ends the wait at once. They load their picture and fonts
-    // and draw once when a match ends, so they are reported, not held to a
-    // frame's budget.
+    // already queued ends the wait at once. The frame measured is the one
+    // that ends the match: the end screen, its picture made ready during the
+    // serve after the last point, as the game does.
     struct Outcome {
         const char *name;
         int mode;
         int outcome;
+        int left_score; // the score that ends the match
     };
     static const Outcome outcomes[] = {
-        {"game over, 1 player", MODE_ONE_PLAYER, 1},
-        {"game over, Special", MODE_SPECIAL, -1},
+        {"game over, 1 player", MODE_ONE_PLAYER, 1, SCORE_TO_WIN},
+        {"game over, Special", MODE_SPECIAL, -1, 1},
     };
     for (const Outcome &o : outcomes) {
-        screens.push_back({o.name, 0,
-                           [&r, o] {
+        auto ready = [&r] { ready_gameover(&r.game, &r.left, &r.right); };
+        screens.push_back({o.name, {10, 10},
+                           [&r, o, ready] {
                                set_up_match(o.mode, SKIN_BASIC);
                                r.game.hits = 27;
+                               r.left.score = o.left_score;
+                               ready();
                            },
                            [&r, o] {
                                SDL_Event quit;
@@ -251,7 +269,7 @@ inline std::vector<Screen> all_screens()
                                show_gameover(o.outcome, &r.game);
                                r.game.mode = o.mode;
                            },
-                           tear_down_match, nullptr});
+                           tear_down_match, ready});
     }
     return screens;
 }

@@ -1,30 +1,47 @@
 #!/bin/bash
-# Starts Quovix from its port folder on an ARM Linux handheld running SDL2:
-# picks the game for the device's processor, scales the 320x240 picture to
-# fit the screen with crisp pixels, turns the gamepad into the game's keys
-# through the device's gamepad-to-keyboard mapper (when it has one), runs
-# the game from its folder so that ./medias/ is found, and stops the mapper
-# when the game ends. The game's exit status is the launcher's.
-here=$(cd "$(dirname "$0")" && pwd)
-game_dir=$here/quovix
+# Starts Quovix from the ports folder of a handheld that runs PortMaster:
+# the manager's control.txt tells the processor ($DEVICE_ARCH), the folder
+# the ports live in ($directory), the gamepad's SDL mapping and how to start
+# its gamepad-to-keyboard mapper ($GPTOKEYB). The 320x240 picture is scaled
+# by the largest whole number that fits the screen, with crisp pixels. A
+# termination signal is handed to the game, and the mapper is stopped after
+# it. The game's exit status is the launcher's.
+unset CDPATH
+XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 
-# The device's processor: 64-bit ARM, or 32-bit ARM with hard float. A 64-bit
-# kernel can run a 32-bit system, so the C library's loader decides.
-arch=$(uname -m)
-case $arch in
-  aarch64 | arm64)
-    if [ ! -e /lib/ld-linux-aarch64.so.1 ] && [ -e /lib/ld-linux-armhf.so.3 ]; then
-      arch=armhf
-    else
-      arch=aarch64
-    fi ;;
-  armv7* | armv8* | armhf) arch=armhf ;;
-  *) echo "Quovix: no build for a $arch processor in $game_dir" >&2; exit 1 ;;
+for controlfolder in /opt/system/Tools/PortMaster /opt/tools/PortMaster "$XDG_DATA_HOME/PortMaster" \
+                     /roms/ports/PortMaster; do
+  [ -d "$controlfolder/" ] && break
+done
+if [ ! -f "$controlfolder/control.txt" ]; then
+  echo "Quovix: PortMaster's control.txt was not found (last looked in $controlfolder)" >&2
+  exit 1
+fi
+# shellcheck disable=SC1091
+source "$controlfolder/control.txt"
+# The 32-bit build runs with the firmware's 32-bit libraries, which its mod
+# file sets up when asked.
+[ "$DEVICE_ARCH" = armhf ] && export PORT_32BIT="Y"
+# shellcheck disable=SC1090
+[ -f "$controlfolder/mod_$CFW_NAME.txt" ] && source "$controlfolder/mod_$CFW_NAME.txt"
+get_controls
+
+# The port's folder, where the manager installs it; else beside this script
+# (followed through links), as when it is started from an unpacked copy.
+GAMEDIR=/$directory/ports/quovix
+if [ ! -d "$GAMEDIR" ]; then
+  here=$(readlink -f -- "$0") && GAMEDIR=$(dirname -- "$here")/quovix
+fi
+cd -P -- "$GAMEDIR" || exit 1
+> "$GAMEDIR/log.txt" && exec > >(tee "$GAMEDIR/log.txt") 2>&1
+
+case $DEVICE_ARCH in
+  aarch64 | armhf) program=quovix.$DEVICE_ARCH ;;
+  *) echo "Quovix: no build for a $DEVICE_ARCH processor in $GAMEDIR"; exit 1 ;;
 esac
-program=quovix.$arch
 
-# The screen's size, from the port system when it tells, else from the
-# framebuffer; the picture is scaled by the largest whole number that fits.
+# The screen's size, from the manager when it tells, else from the
+# framebuffer.
 width=${DISPLAY_WIDTH:-}
 height=${DISPLAY_HEIGHT:-}
 if [ -z "$width" ] || [ -z "$height" ]; then
@@ -40,30 +57,53 @@ fi
 export SDL12COMPAT_SCALE_METHOD=nearest
 export SDL12COMPAT_WINDOW_SCALING=$scale
 
-# The SDL 1.2 libraries the port brings, before the device's own.
-export LD_LIBRARY_PATH="$game_dir/libs.$arch${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# The port's own SDL 1.2 libraries; the device's SDL2 and C library serve
+# the rest.
+export LD_LIBRARY_PATH="$GAMEDIR/libs.$DEVICE_ARCH${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
-# The mapper: on PATH, else where the port systems keep it.
-mapper=$(command -v gptokeyb 2>/dev/null)
-for folder in /opt/system/Tools/PortMaster /opt/tools/PortMaster /roms/ports/PortMaster \
-              /storage/roms/ports/PortMaster "${XDG_DATA_HOME:-$HOME/.local/share}/PortMaster"; do
-  [ -n "$mapper" ] && break
-  [ -x "$folder/gptokeyb" ] && mapper=$folder/gptokeyb
+# A termination signal (the firmware's menu, a closed terminal, Ctrl+C) is
+# handed to the game as the quit request it ends in order on, TERM: a game
+# started in the background ignores INT. The mapper is stopped once the
+# game has ended, as after a normal end.
+game_pid=
+ended_by=
+for signal in TERM INT HUP; do
+  # shellcheck disable=SC2064
+  trap "ended_by=$signal; [ -n \"\$game_pid\" ] && kill -TERM \"\$game_pid\" 2>/dev/null" "$signal"
 done
 
-cd "$game_dir" || exit 1
+# The mapper turns the buttons into the keys of quovix.gptk; its quit
+# combination ends the game by name.
 mapper_pid=
-if [ -n "$mapper" ]; then
-  # -1 names the game, so the mapper's quit combination can end it.
-  "$mapper" -1 "$program" -c "$game_dir/quovix.gptk" &
+if [ -n "$GPTOKEYB" ]; then
+  $GPTOKEYB "$program" -c "./quovix.gptk" &
   mapper_pid=$!
+else
+  echo "Quovix: control.txt names no mapper (\$GPTOKEYB): the buttons send nothing"
 fi
+# (Older managers lack these two.)
+command -v pm_platform_helper >/dev/null && pm_platform_helper "$GAMEDIR/$program"
 
-"./$program"
-status=$?
+# In the background, so that a signal reaches the trap above at once; wait
+# is interrupted by the trap and taken up again until the game has ended.
+status=0
+if [ -z "$ended_by" ]; then
+  "./$program" &
+  game_pid=$!
+  while true; do
+    wait "$game_pid"
+    status=$?
+    kill -0 "$game_pid" 2>/dev/null || break
+  done
+fi
 
 if [ -n "$mapper_pid" ]; then
   kill "$mapper_pid" 2>/dev/null
   wait "$mapper_pid" 2>/dev/null
 fi
-exit $status
+command -v pm_finish >/dev/null && pm_finish
+if [ -n "$ended_by" ]; then
+  echo "Quovix: ended by SIG$ended_by; the game's status was $status"
+fi
+exit "$status"

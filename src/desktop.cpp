@@ -62,9 +62,20 @@ static constexpr ScreenKey fullscreen_keys[] = {
 // start. Further buttons (a guide button, the sticks' clicks) have no place
 // on the handheld and are dropped: by their own numbers they would be
 // Start or L.
+#ifndef QUOVIX_WEB
 static constexpr int pad_buttons[] = {
     BUTTON_X, BUTTON_B, BUTTON_A, BUTTON_Y, BUTTON_L, BUTTON_R, BUTTON_SELECT, BUTTON_START,
 };
+#else
+// A browser numbers every gamepad's buttons in its standard layout: the same
+// first six, then the triggers, select (8), start (9), the sticks' clicks,
+// and the D-pad's up (12) and down (13), which stand for the stick.
+constexpr int NO_BUTTON = -1;
+static constexpr int pad_buttons[] = {
+    BUTTON_X, BUTTON_B, BUTTON_A, BUTTON_Y, BUTTON_L, BUTTON_R, NO_BUTTON, NO_BUTTON,
+    BUTTON_SELECT, BUTTON_START, NO_BUTTON, NO_BUTTON, BUTTON_UP, BUTTON_DOWN,
+};
+#endif
 
 constexpr int AXIS_THRESHOLD = 16384;
 constexpr int STICK_CENTRE = -1;
@@ -152,7 +163,7 @@ static int translate_pad_button(SDL_Event *event)
     if (!joystick_is_pad)
         return 1;
     int button = event->jbutton.button;
-    if (button >= static_cast<int>(std::size(pad_buttons)))
+    if (button >= static_cast<int>(std::size(pad_buttons)) || pad_buttons[button] < 0)
         return 0;
     event->jbutton.button = static_cast<Uint8>(pad_buttons[button]);
     return 1;
@@ -353,6 +364,9 @@ static int take_quit_signal(SDL_Event *event)
 
 int poll_event(SDL_Event *event)
 {
+#ifdef QUOVIX_WEB
+    web_open_gamepad_when_it_appears();
+#endif
     if (take_held_back(event) || take_quit_signal(event))
         return 1;
     while (SDL_PollEvent(event)) {

@@ -114,6 +114,7 @@ void launch_game(Game *game, Ball *ball, Racket *left, Racket *right)
         }
     }
 
+    forget_texts();
     SDL_FreeSurface(game->background);
     game->background = nullptr;
     if (skin_row(game->skin).overlay != nullptr) {
@@ -328,36 +329,35 @@ static void draw_score_line(Game *game, Racket *left, Racket *right)
 {
     char text[12]; // room for any int's digits and the terminator
     if (game->mode == MODE_SPECIAL) {
-        SDL_Surface *word = render_text(game->font, "score", game->textcolor);
-        apply_surface(80, 0, word, game->screen);
-        SDL_FreeSurface(word);
+        apply_surface(80, 0, kept_text(game->font, "score", game->textcolor), game->screen);
         if (game->hits == 0)
             replace_str(text, "0");
         else
             score_int_to_str(game->hits, text, get_sizeof_int(game->hits));
-        SDL_Surface *count = render_text(game->font, text, game->textcolor);
-        apply_surface(200, 0, count, game->screen);
-        SDL_FreeSurface(count);
+        apply_surface(200, 0, kept_text(game->font, text, game->textcolor), game->screen);
         return;
     }
     score_int_to_str(left->score, text, 2);
-    SDL_Surface *left_text = render_text(game->font, text, game->textcolor);
+    SDL_Surface *left_text = kept_text(game->font, text, game->textcolor);
     apply_surface(140 - left_text->w, 0, left_text, game->screen);
-    SDL_FreeSurface(left_text);
     score_int_to_str(right->score, text, 2);
-    SDL_Surface *right_text = render_text(game->font, text, game->textcolor);
-    apply_surface(180, 0, right_text, game->screen);
-    SDL_FreeSurface(right_text);
+    apply_surface(180, 0, kept_text(game->font, text, game->textcolor), game->screen);
 }
 
 void game_apply_surface(Game *game, Ball ball, Racket left, Racket right, SDL_Surface *pause)
 {
-    apply_surface(0, 0, game->background, game->screen);
+    // Where the overlay shows, the background under it is not drawn.
     const Skin &look = skin_row(game->skin);
-    if (game->hits % 2 == 1 && look.overlay != nullptr)
+    const int overlay_shows = game->hits % 2 == 1 && look.overlay != nullptr;
+    if (overlay_shows && game->overlay != nullptr)
+        apply_surface_around(game->background, game->screen, look.overlay_x, look.overlay_y,
+                             game->overlay);
+    else
+        apply_surface(0, 0, game->background, game->screen);
+    if (overlay_shows)
         apply_surface(look.overlay_x, look.overlay_y, game->overlay, game->screen);
     draw_score_line(game, &left, &right);
-    apply_surface(ball.x, ball.y, ball.image, game->screen);
+    apply_surface(ball.x, ball.y, kept_copy(ball.image, game->screen), game->screen);
     apply_surface(left.x, left.y, left.image, game->screen);
     apply_surface(right.x, right.y, right.image, game->screen);
     pause_apply_surface(game, pause);

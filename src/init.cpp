@@ -102,8 +102,8 @@ static void catch_quit_signals()
 // terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
 // chosen by name is always tried. The handheld, and the ports' handhelds
 // (the builds that leave the gamepad to a mapper), draw on a screen of their
-// own that no variable names.
-#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK)
+// own that no variable names, as the browser build draws on its page.
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK) && !defined(QUOVIX_WEB)
 const char *missing_display()
 {
     static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
@@ -189,6 +189,8 @@ void init_sounds(Game *game)
     game->beep2 = Mix_LoadWAV(BEEP2_FILE);
 }
 
+constexpr Uint32 SERVE_WAIT_MS = 300;
+
 static void place_racket(Racket *racket, int x)
 {
     racket->x = x;
@@ -202,6 +204,7 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
     game->hits = 0;
     set_skin(game, ball, left, right);
 
+    forget_texts(); // kept in the font about to close
     if (game->font != nullptr)
         TTF_CloseFont(game->font);
     game->font = nullptr;
@@ -251,7 +254,11 @@ void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
     if (game->mode != MODE_SPECIAL)
         game->hits = 0;
 
-    SDL_Delay(300);
+    // The serve's wait is also where the end screen is made ready when this
+    // point has ended the match.
+    Uint32 spent = ready_gameover(game, left, right);
+    if (spent < SERVE_WAIT_MS)
+        SDL_Delay(SERVE_WAIT_MS - spent);
     if (game->mode == MODE_CLOCK) {
         hold_until_the_minute_turns();
         game_apply_surface(game, *ball, *left, *right, nullptr);

@@ -86,11 +86,15 @@ void menu(Game *game)
     Uint32 now;
     bool choosing = true;
     bool quit_requested = false;
+    int shown = NOTHING_SHOWN; // the cursor the screen shows
     game->mode = MODE_ONE_PLAYER;
     while (choosing) {
         SDL_Event event;
-        while (poll_event(&event))
+        while (poll_event(&event)) {
+            if (event.type == SDL_VIDEOEXPOSE)
+                shown = NOTHING_SHOWN;
             handle_menu_event(&event, game, &choosing, &quit_requested);
+        }
         if (quit_requested) {
             game->mode = MODE_QUIT;
             break;
@@ -99,26 +103,31 @@ void menu(Game *game)
             game->mode = MODE_ONE_PLAYER;
         if (game->mode < MODE_ONE_PLAYER)
             game->mode = MODE_QUIT;
+        // A frame that would show what the screen shows already is left out.
         if (frame_due(last_frame, &now)) {
-            menu_apply_surface(game, title, font, title_y);
+            if (game->mode != shown) {
+                menu_apply_surface(game, title, font, title_y);
+                shown = game->mode;
+            }
             last_frame = now;
         }
     }
 
     SDL_FreeSurface(title);
-    TTF_CloseFont(font);
+    forget_texts();
 }
 
+// The screen is black but for the title and the entries: only what the
+// title does not cover is filled.
 void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)
 {
-    SDL_FillRect(game->screen, nullptr, 0);
+    fill_black_around(game->screen, SCREEN_W / 2 - title->w / 2, y, title);
     apply_surface(SCREEN_W / 2 - title->w / 2, y, title, game->screen);
     for (int entry = 0; entry < MENU_ENTRIES; entry++) {
         menu_set_textcolor(game, entry);
-        SDL_Surface *text = render_text(font, menu_labels[entry], game->textcolor);
+        SDL_Surface *text = kept_text(font, menu_labels[entry], game->textcolor);
         apply_surface(SCREEN_W / 2 - text->w / 2, MENU_FIRST_Y + LINE_STEP * entry, text,
                       game->screen);
-        SDL_FreeSurface(text);
     }
     flip_screen(game->screen);
 }

@@ -42,17 +42,37 @@ void fatal_error(const char *reason, const char *what_failed, ...)
     exit(1);
 }
 
+// The 15-point font of the menus, the chooser and the end screen: opened by
+// the first of them and kept open until shutdown, so that no screen opens it
+// again and its glyphs are made once.
+static TTF_Font *small_font = nullptr;
+
+static TTF_Font *kept_small_font()
+{
+    if (small_font == nullptr)
+        small_font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    return small_font;
+}
+
 // The menus' font is the one failure that ends the run in order, through
 // the main loop and the shutdown, rather than at once: the menu and the
 // chooser leave with MODE_QUIT and main returns the failure's status.
 TTF_Font *open_menu_font(Game *game)
 {
-    TTF_Font *font = TTF_OpenFont(FONT_FILE, SMALL_FONT_PT);
+    TTF_Font *font = kept_small_font();
     if (font == nullptr) {
         report_failure(TTF_GetError(), "Couldn't open %s", FONT_FILE);
         game->mode = MODE_QUIT;
         exit_status = 1;
     }
+    return font;
+}
+
+TTF_Font *small_font_or_exit()
+{
+    TTF_Font *font = kept_small_font();
+    if (font == nullptr)
+        fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
     return font;
 }
 
@@ -90,8 +110,12 @@ void Terminate_and_free(Game *game)
         Mix_FreeChunk(game->beep2);
     if (game->beep1 != nullptr)
         Mix_FreeChunk(game->beep1);
+    forget_texts();
     if (game->font != nullptr)
         TTF_CloseFont(game->font);
+    if (small_font != nullptr)
+        TTF_CloseFont(small_font);
+    small_font = nullptr;
     SDL_FreeSurface(game->screen);
     game->music = nullptr;
     game->beep2 = nullptr;
@@ -143,6 +167,61 @@ void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination)
         fatal_error(SDL_GetError(), "SDL_BlitSurface failed");
 }
 
+// The parts of the screen that an opaque picture drawn at (x, y) leaves
+// uncovered, as at most four boxes: above it, below it, and left and right
+// of it on its rows. A screen drawn under such a picture need not be drawn
+// where the picture will cover it: the pixels shown are the same. A picture
+// that lets anything through covers nothing.
+static int boxes_around(int x, int y, const SDL_Surface *cover, SDL_Rect boxes[4])
+{
+    if (cover->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) {
+        boxes[0] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
+        return 1;
+    }
+    int x0 = x < 0 ? 0 : (x > SCREEN_W ? SCREEN_W : x);
+    int y0 = y < 0 ? 0 : (y > SCREEN_H ? SCREEN_H : y);
+    int x1 = x + cover->w < x0 ? x0 : (x + cover->w > SCREEN_W ? SCREEN_W : x + cover->w);
+    int y1 = y + cover->h < y0 ? y0 : (y + cover->h > SCREEN_H ? SCREEN_H : y + cover->h);
+    const SDL_Rect all[4] = {
+        {0, 0, SCREEN_W, static_cast<Uint16>(y0)},
+        {0, static_cast<Sint16>(y1), SCREEN_W, static_cast<Uint16>(SCREEN_H - y1)},
+        {0, static_cast<Sint16>(y0), static_cast<Uint16>(x0), static_cast<Uint16>(y1 - y0)},
+        {static_cast<Sint16>(x1), static_cast<Sint16>(y0), static_cast<Uint16>(SCREEN_W - x1),
+         static_cast<Uint16>(y1 - y0)},
+    };
+    int count = 0;
+    for (const SDL_Rect &box : all)
+        if (box.w > 0 && box.h > 0)
+            boxes[count++] = box;
+    return count;
+}
+
+// Black wherever the opaque picture about to be drawn at (x, y) will not be.
+void fill_black_around(SDL_Surface *screen, int x, int y, const SDL_Surface *cover)
+{
+    SDL_Rect boxes[4];
+    int count = boxes_around(x, y, cover, boxes);
+    for (int n = 0; n < count; n++)
+        SDL_FillRect(screen, &boxes[n], 0);
+}
+
+// A whole-screen picture drawn at (0, 0) wherever the opaque picture about
+// to be drawn at (x, y) will not be.
+void apply_surface_around(SDL_Surface *source, SDL_Surface *screen, int x, int y,
+                          const SDL_Surface *cover)
+{
+    if (source == nullptr || screen == nullptr)
+        fatal_error(source == nullptr ? "no picture to draw" : "no surface to draw on",
+                    "SDL_BlitSurface failed");
+    SDL_Rect boxes[4];
+    int count = boxes_around(x, y, cover, boxes);
+    for (int n = 0; n < count; n++) {
+        SDL_Rect to = boxes[n];
+        if (SDL_BlitSurface(source, &boxes[n], screen, &to) == -1)
+            fatal_error(SDL_GetError(), "SDL_BlitSurface failed");
+    }
+}
+
 // The one place the draws are seeded: at start-up from the clock, and by
 // the tests that want a run they can repeat.
 void seed_random(unsigned seed)
@@ -167,15 +246,19 @@ void replace_str(char *destination, const char *source)
 }
 
 // The frame-pacing rule of every loop: a frame is due once more than
-// FRAME_MS have passed since the last frame's reading; otherwise the rest of
-// the period is slept away. The caller stores *now as its last frame's
-// reading after a frame, whether or not it drew anything.
+// FRAME_MS have passed since the last frame's reading; otherwise the loop
+// sleeps, in one call, until it is. The caller stores *now as its last
+// frame's reading after a frame, whether or not it drew anything.
 int frame_due(Uint32 last_frame, Uint32 *now)
 {
     *now = SDL_GetTicks();
     Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
     if (elapsed <= FRAME_MS) {
-        SDL_Delay(static_cast<Uint32>(FRAME_MS - elapsed));
+#ifdef QUOVIX_WEB
+        web_sleep_until(last_frame + FRAME_MS + 1);
+#else
+        SDL_Delay(static_cast<Uint32>(FRAME_MS + 1 - elapsed));
+#endif
         return 0;
     }
     return 1;
@@ -259,6 +342,18 @@ static int keeps_every_shown_pixel(SDL_Surface *original, SDL_Surface *converted
     return same;
 }
 
+// A keyed picture's copy in the screen's format, or nullptr where the copy
+// would not show exactly its pixels.
+static SDL_Surface *same_pixels_in_screen_format(SDL_Surface *picture)
+{
+    SDL_Surface *converted = to_screen_format(picture);
+    if (converted != nullptr && !keeps_every_shown_pixel(picture, converted)) {
+        SDL_FreeSurface(converted);
+        converted = nullptr;
+    }
+    return converted;
+}
+
 // A keyed BMP drawn every frame (the pause pictures): converted once to the
 // screen's format where that shows exactly the same pixels.
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
@@ -267,13 +362,9 @@ SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b)
     if (picture == nullptr)
         fatal_error(SDL_GetError(), "Couldn't load %s", file);
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, r, g, b));
-    SDL_Surface *converted = to_screen_format(picture);
+    SDL_Surface *converted = same_pixels_in_screen_format(picture);
     if (converted == nullptr)
         return picture;
-    if (!keeps_every_shown_pixel(picture, converted)) {
-        SDL_FreeSurface(converted);
-        return picture;
-    }
     SDL_FreeSurface(picture);
     return converted;
 }
@@ -284,6 +375,154 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
     if (rendered == nullptr)
         fatal_error(TTF_GetError(), "Couldn't render \"%s\"", text);
     return rendered;
+}
+
+// The texts the screens draw frame after frame, each rendered once per
+// font, text and colour and kept in the screen's format with its colour key
+// until the screen that shows it ends (forget_texts); the one used longest
+// ago makes room when all are taken. The keyed pictures drawn every frame in
+// a format of their own (the balls) are kept the same way, as copies in the
+// screen's format.
+constexpr int KEPT_TEXTS = 32;
+constexpr size_t KEPT_TEXT_CHARS = 25;
+
+// A font is known by its handle and its height, a picture by its handle, its
+// pixels and its key: a font or a picture released and another made at the
+// same address is not taken for it.
+struct KeptText {
+    TTF_Font *font;        // nullptr for a copy of a picture
+    int font_height;
+    SDL_Color color;
+    char text[KEPT_TEXT_CHARS];
+    const SDL_Surface *source; // the picture copied
+    const void *source_pixels;
+    Uint32 source_key;
+    SDL_Surface *picture;
+    unsigned long used;
+    unsigned long made;
+};
+
+static KeptText kept_texts[KEPT_TEXTS];
+static unsigned long texts_used = 0;
+static unsigned long texts_made = 0;
+
+static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
+{
+    return kept.picture != nullptr && kept.font == font && font != nullptr &&
+           kept.font_height == TTF_FontHeight(font) && kept.color.r == color.r &&
+           kept.color.g == color.g && kept.color.b == color.b && strcmp(kept.text, text) == 0;
+}
+
+// A rendered text converted to the screen's format, where that shows the
+// same pixels, and run-length encoded: the blit of every frame then copies
+// the text's ink alone, run by run.
+static SDL_Surface *in_screen_format(SDL_Surface *rendered)
+{
+    SDL_Surface *converted = same_pixels_in_screen_format(rendered);
+    if (converted == nullptr)
+        return rendered;
+    SDL_FreeSurface(rendered);
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, converted->format->colorkey);
+    return converted;
+}
+
+static int same_copy(const KeptText &kept, const SDL_Surface *picture)
+{
+    return kept.picture != nullptr && kept.font == nullptr && kept.source == picture &&
+           kept.source_pixels == picture->pixels && kept.source_key == picture->format->colorkey;
+}
+
+// The place for a new one: a free place, or the one used longest ago,
+// released.
+static KeptText *free_slot()
+{
+    KeptText *slot = &kept_texts[0];
+    for (KeptText &kept : kept_texts)
+        if (slot->picture != nullptr && (kept.picture == nullptr || kept.used < slot->used))
+            slot = &kept;
+    if (slot->picture != nullptr)
+        SDL_FreeSurface(slot->picture);
+    slot->picture = nullptr;
+    slot->used = ++texts_used;
+    slot->made = ++texts_made;
+    return slot;
+}
+
+SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
+{
+    for (KeptText &kept : kept_texts) {
+        if (same_text(kept, font, text, color)) {
+            kept.used = ++texts_used;
+            return kept.picture;
+        }
+    }
+    // Every text the game shows fits; the longest, "Press start to
+    // continue", has 23 characters.
+    if (strlen(text) >= KEPT_TEXT_CHARS)
+        fatal_error("the text is too long to keep", "Couldn't keep \"%s\"", text);
+    SDL_Surface *rendered = in_screen_format(render_text(font, text, color));
+    KeptText *slot = free_slot();
+    slot->picture = rendered;
+    slot->font = font;
+    slot->font_height = TTF_FontHeight(font);
+    slot->color = color;
+    strcpy(slot->text, text);
+    return slot->picture;
+}
+
+// A keyed picture as it is drawn on the screen: a copy in the screen's
+// format, made once, where that shows the same pixels; otherwise the
+// picture itself.
+SDL_Surface *kept_copy(SDL_Surface *picture, const SDL_Surface *screen)
+{
+    if (picture == nullptr || screen == nullptr || !(picture->flags & SDL_SRCCOLORKEY) ||
+        picture->format->BitsPerPixel == screen->format->BitsPerPixel)
+        return picture;
+    for (KeptText &kept : kept_texts) {
+        if (same_copy(kept, picture)) {
+            kept.used = ++texts_used;
+            return kept.picture;
+        }
+    }
+    // A picture that can't be copied is not tried again on every frame.
+    static const void *not_copied = nullptr;
+    if (picture->pixels == not_copied)
+        return picture;
+    SDL_Surface *copy = same_pixels_in_screen_format(picture);
+    if (copy == nullptr) {
+        not_copied = picture->pixels;
+        return picture;
+    }
+    SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, copy->format->colorkey);
+    KeptText *slot = free_slot();
+    slot->picture = copy;
+    slot->font = nullptr;
+    slot->source = picture;
+    slot->source_pixels = picture->pixels;
+    slot->source_key = picture->format->colorkey;
+    return slot->picture;
+}
+
+unsigned long texts_mark()
+{
+    return texts_made;
+}
+
+// A screen opened over another (the pause over the match) releases the
+// texts it made and leaves those it found.
+void forget_texts_since(unsigned long mark)
+{
+    for (KeptText &kept : kept_texts) {
+        if (kept.picture != nullptr && kept.made > mark)
+            SDL_FreeSurface(kept.picture);
+        if (kept.made > mark)
+            kept.picture = nullptr;
+    }
+}
+
+void forget_texts()
+{
+    forget_texts_since(0);
 }
 
 // The menus treat a key and the button of the same number alike: the code

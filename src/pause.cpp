@@ -71,20 +71,33 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
     if (game->mode == MODE_CLOCK)
         pause_time = load_keyed_bmp(PAUSE_TIME_FILE, 128, 128, 128);
 
+    unsigned long match_texts = texts_mark();
     int result = PAUSE_GOES_ON;
     Uint32 last_frame = 0;
     Uint32 now;
+    // The match stands still behind the pause: only the clock's setting
+    // changes what the screen shows.
+    int shown_hour = NOTHING_SHOWN;
+    int shown_minute = NOTHING_SHOWN;
     while (result == PAUSE_GOES_ON) {
         SDL_Event event;
-        while (poll_event(&event))
+        while (poll_event(&event)) {
+            if (event.type == SDL_VIDEOEXPOSE)
+                shown_hour = NOTHING_SHOWN;
             handle_pause_event(&event, game, left, right, &result);
+        }
         check_clock_time(game, left, right);
         if (frame_due(last_frame, &now)) {
-            if (result == PAUSE_GOES_ON)
+            if (result == PAUSE_GOES_ON &&
+                (left->score != shown_hour || right->score != shown_minute)) {
                 game_apply_surface(game, *ball, *left, *right, pause);
+                shown_hour = left->score;
+                shown_minute = right->score;
+            }
             last_frame = now;
         }
     }
+    forget_texts_since(match_texts);
     end_pause(game, pause, &result);
     return result;
 }

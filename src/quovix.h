@@ -189,6 +189,9 @@ int get_sizeof_int(int number);
 void score_int_to_str(int number, char *text, int width);
 SDL_Surface *load_image(const char *file);
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
+void fill_black_around(SDL_Surface *screen, int x, int y, const SDL_Surface *cover);
+void apply_surface_around(SDL_Surface *source, SDL_Surface *screen, int x, int y,
+                          const SDL_Surface *cover);
 void seed_random(unsigned seed);
 int get_random_nb(int min, int max);
 struct tm *get_time();
@@ -204,8 +207,15 @@ constexpr int NO_PRESS = -1;
 int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
+SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
+SDL_Surface *kept_copy(SDL_Surface *picture, const SDL_Surface *screen); // not to be freed
+void forget_texts();
+unsigned long texts_mark();
+void forget_texts_since(unsigned long mark);
 TTF_Font *open_font_or_exit(int points);
-TTF_Font *open_menu_font(Game *game);
+TTF_Font *open_menu_font(Game *game); // kept open until shutdown: never closed by its user
+TTF_Font *small_font_or_exit();        // the same font
+constexpr int NOTHING_SHOWN = -1000; // a still screen's state before its first frame
 
 // game
 void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
@@ -242,6 +252,9 @@ const Skin &skin_row(int skin);
 
 // gameover
 int check_gameover(Game *game, Racket *left, Racket *right);
+// Makes the end screen ready when the scores end the match: the ms it took,
+// 0 when the match goes on or the screen is ready already.
+Uint32 ready_gameover(Game *game, const Racket *left, const Racket *right);
 void show_gameover(int outcome, Game *game);
 
 // desktop: the stand-in for the handheld's buttons and screen (a no-op on
@@ -266,5 +279,11 @@ constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
 // Why the desktop game cannot open a window here (no display and no video
 // driver chosen), or null.
 const char *missing_display();
+
+#ifdef QUOVIX_WEB
+// web: what only the browser build needs
+void web_open_gamepad_when_it_appears();
+void web_sleep_until(Uint32 due);
+#endif
 
 #endif

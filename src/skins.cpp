@@ -98,17 +98,25 @@ int select_skin(Game *game)
     Uint32 last_frame = 0;
     Uint32 now;
     int state = 1;
+    int shown = NOTHING_SHOWN; // the cursor the screen shows
     game->skin = SKIN_BASIC;
     while (state == 1) {
         SDL_Event event;
-        while (poll_event(&event))
+        while (poll_event(&event)) {
+            if (event.type == SDL_VIDEOEXPOSE)
+                shown = NOTHING_SHOWN;
             handle_chooser_event(&event, game, &state);
+        }
         if (game->skin > SKIN_RANDOM)
             game->skin = SKIN_BASIC;
         if (game->skin < SKIN_BASIC)
             game->skin = SKIN_RANDOM;
+        // A frame that would show what the screen shows already is left out.
         if (frame_due(last_frame, &now)) {
-            skin_apply_surface(game, font, previews);
+            if (game->skin != shown) {
+                skin_apply_surface(game, font, previews);
+                shown = game->skin;
+            }
             last_frame = now;
         }
     }
@@ -119,7 +127,7 @@ int select_skin(Game *game)
     for (int n = 0; n < PREVIEW_COUNT; n++)
         SDL_FreeSurface(previews[n]);
     free(previews);
-    TTF_CloseFont(font);
+    forget_texts();
 
     if (state == -1) {
         if (game->mode != MODE_QUIT)
@@ -131,14 +139,16 @@ int select_skin(Game *game)
 
 static void draw_centred_line(Game *game, TTF_Font *font, const char *text, int y)
 {
-    SDL_Surface *rendered = render_text(font, text, game->textcolor);
+    SDL_Surface *rendered = kept_text(font, text, game->textcolor);
     apply_surface(SCREEN_W / 2 - rendered->w / 2, y, rendered, game->screen);
-    SDL_FreeSurface(rendered);
 }
 
+// The preview, drawn before the last line, covers whatever lies under it:
+// only the rest of the screen is filled black.
 void skin_apply_surface(Game *game, TTF_Font *font, SDL_Surface **previews)
 {
-    SDL_FillRect(game->screen, nullptr, 0);
+    SDL_Surface *preview = previews[game->skin - 1];
+    fill_black_around(game->screen, SCREEN_W / 2 - preview->w / 2, PREVIEW_Y, preview);
     skin_set_thumbpreview(game, TITLE_LINE, previews);
     draw_centred_line(game, font, "Select a skin", 5);
     for (int n = 1; n <= PREVIEW_COUNT; n++) {

@@ -700,3 +700,25 @@ void blit_at(SDL_Surface *picture, int x, int y, SDL_Surface *onto)
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(picture, nullptr, onto, &at);
 }
+
+long fonts_alive_with_the_kept_font()
+{
+    Game &game = started_game().game;
+    const int mode = game.mode;
+    EXPECT_NE(open_menu_font(&game), nullptr);
+    game.mode = mode;
+    return seam_fonts_alive();
+}
+
+std::vector<Batch> down_and_up_twice(int moves)
+{
+    std::vector<Batch> batches;
+    for (int round = 0; round < 2; round++) {
+        for (int n = 0; n < moves; n++)
+            batches.push_back({{BUTTON, BUTTON_DOWN}});
+        for (int n = 0; n < moves; n++)
+            batches.push_back({{BUTTON, BUTTON_UP}});
+    }
+    batches.push_back({{BUTTON, BUTTON_START}});
+    return batches;
+}

@@ -87,6 +87,9 @@ int presses(const Batch &batch);
 // on a turn of its own.
 constexpr Uint32 BATCH_STEP_MS = 100;
 void push_batches(const std::vector<Batch> &batches, Uint32 first_ms);
+// A menu's cursor moved down by moves and back up, twice, a batch a move,
+// then Start.
+std::vector<Batch> down_and_up_twice(int moves);
 
 // One shown frame, with the fake time, the events still queued and the
 // sleeps made so far when it was shown, and whether the clock-setting
@@ -100,6 +103,12 @@ struct Shown {
 };
 // Keeps every shown frame from now on.
 void keep_shown(std::vector<Shown> *shown);
+
+// The fonts open now, with the 15-point font of the menus, the chooser and
+// the end screen, which the game opens at its first use and keeps open until
+// shutdown, opened first if it is not yet: a screen that leaves no other
+// font open leaves this count as it found it.
+long fonts_alive_with_the_kept_font();
 
 // For the screens' tests: a fresh seam whose deadline ends any screen that
 // misses its way out, instead of letting it run on.

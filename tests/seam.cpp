@@ -134,9 +134,12 @@ void check_script()
     }
 }
 
+void write_still_shots();
+
 bool pop_due_event(SDL_Event *event, bool wait)
 {
     check_script();
+    write_still_shots();
     if (seam.before_event_read)
         seam.before_event_read();
     if (seam.now_ms >= seam.deadline_ms) {
@@ -255,9 +258,33 @@ bool write_ppm(SDL_Surface *screen, const char *file)
     return fclose(out) == 0;
 }
 
-void write_due_shots(SDL_Surface *screen)
+// The screen as last shown, kept while shots wait: a still screen shows it
+// without flipping again.
+SDL_Surface *last_shown = nullptr;
+constexpr Uint32 STILL_AFTER_MS = 21; // one frame period
+
+void keep_last_shown(SDL_Surface *screen)
 {
-    while (!shots.empty() && shots.front().at_ms <= seam.now_ms) {
+    if (shots.empty() && segments.empty())
+        return;
+    if (last_shown != nullptr)
+        __real_SDL_FreeSurface(last_shown);
+    last_shown = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+}
+
+void write_due_shots(SDL_Surface *screen, Uint32 due_before);
+
+// A shot whose screen has stood still for a frame period past its time is
+// the picture last shown.
+void write_still_shots()
+{
+    if (last_shown != nullptr && seam.now_ms >= STILL_AFTER_MS)
+        write_due_shots(last_shown, seam.now_ms - STILL_AFTER_MS);
+}
+
+void write_due_shots(SDL_Surface *screen, Uint32 due_before)
+{
+    while (!shots.empty() && shots.front().at_ms <= due_before) {
         if (!write_ppm(screen, shots.front().file.c_str())) {
             fprintf(stderr, "seam: cannot write shot %s\n", shots.front().file.c_str());
             _exit(3);
@@ -270,6 +297,9 @@ void write_due_shots(SDL_Surface *screen)
 
 void seam_reset()
 {
+    if (last_shown != nullptr)
+        __real_SDL_FreeSurface(last_shown);
+    last_shown = nullptr;
     queue.clear();
     shots.clear();
     live_surfaces.clear();
@@ -585,8 +615,10 @@ int __wrap_SDL_Flip(SDL_Surface *screen)
     }
     int result = __real_SDL_Flip(screen);
     seam.flips++;
-    if (result == 0)
-        write_due_shots(screen);
+    if (result == 0) {
+        write_due_shots(screen, seam.now_ms);
+        keep_last_shown(screen);
+    }
     if (seam.on_flip)
         seam.on_flip(screen);
     seam.now_ms += seam.flip_cost_ms;

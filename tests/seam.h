@@ -144,7 +144,9 @@ void seam_set_local_time(int hour, int minute, int second);
 // SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch
 // SECONDS"; "deadline MS"; "joystick BUTTONS HATS" (one joystick is
 // reported, and it says it has these); lines starting with "#" are
-// comments.
+// comments. A shot whose screen stands still (no flip within 21 ms, one
+// frame period, of AT_MS) is the picture last shown, written at the first
+// event read after that.
 // A line "after NAME" starts a segment: the times of the events below it, up
 // to the next "after" line, count from the moment the game next asks for a
 // file whose name ends with NAME ("intro.jpg", "death.jpg", and fonts as

@@ -196,7 +196,7 @@ TEST_P(ChooserBatches, AnswerModeSkinAndOneBeepPerPress)
             left_queued += c.batches[i].size();
     }
     long surfaces = seam_surfaces_alive();
-    long fonts = seam_fonts_alive();
+    long fonts = fonts_alive_with_the_kept_font();
 
     int result = select_skin(&game);
 
@@ -294,9 +294,11 @@ TEST_F(ChooserTest, BrightLineAndPreviewFollowTheCursorWhereTheLayoutSays)
         keep_shown(&shown);
         ASSERT_EQ(select_skin(&game), 0);
 
+        // The frame on the screen when B came (a still screen shows its
+        // last frame until something changes).
         const Frame *frame = nullptr;
         for (const Shown &s : shown)
-            if (s.at >= FIRST_BATCH_MS && s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
+            if (s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
                 frame = &s.frame;
         ASSERT_NE(frame, nullptr);
 
@@ -498,15 +500,19 @@ TEST_F(ChooserTest, ConvertedPreviewsShowTheSamePixelsAsThePreviewsAsRead)
 }
 
 // Converted once, when they are read: the chooser makes the six previews as
-// read and their converted copies, then only the seven texts of each frame.
-TEST_F(ChooserTest, PreviewsAreConvertedOnceNotOnEveryFrame)
+// read and their converted copies, then each line's text once in each grey
+// it is shown in (rendered and converted: two pictures), however often it is
+// drawn, and releases them all when it ends.
+TEST_F(ChooserTest, PreviewsAndTextsAreMadeOnceNotOnEveryFrame)
 {
     Game &game = started_game().game;
-    push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
+    // Down to Pink and back up to Basic, twice.
+    push_batches(down_and_up_twice(3), FIRST_BATCH_MS);
     long surfaces = seam_surfaces_alive();
     ASSERT_EQ(select_skin(&game), 1);
-    ASSERT_GT(seam.flips, 10);
-    EXPECT_EQ(seam.surfaces_made - 7 * seam.flips, 12);
+    EXPECT_EQ(seam.flips, 1 + 12);
+    // The title, each of the six entries dim, and the first four bright.
+    EXPECT_EQ(seam.surfaces_made, 12 + 2 * (1 + 6 + 4));
     EXPECT_EQ(seam_surfaces_alive(), surfaces);
 }
 

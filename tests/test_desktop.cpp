@@ -239,8 +239,9 @@ TEST_F(DesktopTest, ARefusedSwitchChangesNothingInTheMenu)
     EXPECT_EQ(seam.sounds_played[r.game.beep2], 2); // Down and Enter only
     EXPECT_EQ(r.game.screen, screen);
     EXPECT_EQ(screen->flags, flags);
-    // The menu went on drawing frames while the keys came.
-    EXPECT_GE(seam.flips - flips_before_keys, 10);
+    // The menu went on while the keys came, and showed the one change they
+    // made: the cursor on Clock.
+    EXPECT_EQ(seam.flips - flips_before_keys, 1);
 }
 
 // The end screen draws once and waits: after a switch its frame is shown

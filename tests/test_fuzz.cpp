@@ -450,7 +450,7 @@ TEST_F(Fuzz, MainMenuKeepsItsCursorOnAnEntry)
     Records &r = started_game();
     check_every_frame(MENU_STALLS, [&r](SDL_Surface *) { return common_bounds(r.game); });
     const long surfaces = seam_surfaces_alive();
-    const long fonts = seam_fonts_alive();
+    const long fonts = fonts_alive_with_the_kept_font();
     Tally endings;
     while (hour_left()) {
         r.game.mode = MODE_MENU;
@@ -480,7 +480,7 @@ TEST_F(Fuzz, SkinChooserEndsWithAPlayableSkin)
         return why;
     });
     const long surfaces = seam_surfaces_alive();
-    const long fonts = seam_fonts_alive();
+    const long fonts = fonts_alive_with_the_kept_font();
     Tally endings;
     while (hour_left()) {
         entered = static_cast<int>(runs_ % 4); // the four game modes in turn
@@ -548,7 +548,7 @@ TEST_P(MatchFuzz, RecordsStayWithinBounds)
         // The ball, the racket and the match font stay until the next match.
         if (runs_ == 1) {
             surfaces = seam_surfaces_alive();
-            fonts = seam_fonts_alive();
+            fonts = fonts_alive_with_the_kept_font();
         }
         expect_released(surfaces, fonts);
     }
@@ -590,7 +590,7 @@ TEST_P(PauseFuzz, LeavesTheMatchAsItStood)
         return why;
     });
     const long surfaces = seam_surfaces_alive();
-    const long fonts = seam_fonts_alive();
+    const long fonts = fonts_alive_with_the_kept_font();
     std::mt19937 &rng = records_rng();
     Tally endings;
     while (hour_left()) {
@@ -667,7 +667,7 @@ TEST_F(Fuzz, GameOverScreenWaitsForStartOrQuit)
     Records &r = match_in(MODE_ONE_PLAYER, SKIN_PINK);
     check_every_frame(GAME_OVER_STALLS, [&r](SDL_Surface *) { return common_bounds(r.game); });
     const long surfaces = seam_surfaces_alive();
-    const long fonts = seam_fonts_alive();
+    const long fonts = fonts_alive_with_the_kept_font();
     std::mt19937 &rng = records_rng();
     Tally endings;
     while (hour_left()) {

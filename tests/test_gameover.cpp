@@ -52,19 +52,25 @@ const EndCase end_cases[] = {
     {MODE_SPECIAL, SKIN_PINK, 1, 0, 1234567, -1, {"Score : ", "1234567"}},
 };
 
+// A match in the case's mode and skin, standing at its scores and hits.
+static Records &match_at(const EndCase &c)
+{
+    Records &r = match_in(c.mode, c.skin);
+    r.left.score = c.left;
+    r.right.score = c.right;
+    r.game.hits = c.hits;
+    return r;
+}
+
 TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
 {
     for (const EndCase &c : end_cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
                                           << c.right << ", hits " << c.hits);
-        Records &r = match_in(c.mode, c.skin);
-        r.left.score = c.left;
-        r.right.score = c.right;
-        r.game.hits = c.hits;
+        Records &r = match_at(c);
         seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
         long flips = seam.flips;
         long surfaces = seam_surfaces_alive();
-        seam.fonts_open_most = 0;
         Frame frame;
         keep_last_frame(&frame);
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
@@ -73,13 +79,51 @@ TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)
         ASSERT_EQ(seam.flips, flips + 1);
         EXPECT_TRUE(same_frame(frame, expected_end_screen(skin_look(c.skin).text, c.result,
                                                          c.kind)));
-        // The small font and every picture of the screen live only while it
-        // is shown; the match font stays.
-        EXPECT_EQ(seam.fonts_open_most, 2);
-        EXPECT_EQ(seam_fonts_alive(), 1);
+        // Every picture of the screen lives only while it is shown; the
+        // match font stays, and so does the small font, which is opened once
+        // and kept until shutdown.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_EQ(seam_fonts_alive_at(SMALL_FONT_PT), 1);
         EXPECT_EQ(seam_surfaces_alive(), surfaces);
         EXPECT_EQ(seam_pending_events(), 0u);
     }
+    EXPECT_EQ(seam.loads[std::string(FONT_FILE) + "@" + std::to_string(SMALL_FONT_PT)], 1)
+        << "the small font was opened again";
+}
+
+// The serve after the point that ends the match makes the end screen ready
+// within its 300 ms: the picture is read then, and the end screen, shown in
+// the same frame step, reads and renders nothing more and shows what it
+// always showed. A serve in a match that goes on makes nothing ready.
+TEST_F(SeamTest, TheDecidingServeMakesTheEndScreenReady)
+{
+    for (const EndCase &c : end_cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.left << " to "
+                                          << c.right << ", hits " << c.hits);
+        Records &r = match_at(c);
+        const long death_loads = seam.loads[DEATH_FILE];
+        seam.delays.clear();
+        get_ready(&r.game, &r.ball, &r.left, &r.right);
+        EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "not read during the serve";
+        EXPECT_EQ(seam.delays, std::vector<Uint32>{300}) << "the serve's wait is not kept";
+        seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
+        const long made = seam.surfaces_made;
+        Frame frame;
+        keep_last_frame(&frame);
+        EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
+        seam.on_flip = nullptr;
+        EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "read again by the end screen";
+        EXPECT_EQ(seam.surfaces_made, made) << "the end screen made a picture of its own";
+        EXPECT_TRUE(same_frame(frame, expected_end_screen(skin_look(c.skin).text, c.result,
+                                                         c.kind)));
+    }
+    Records &r = match_in(MODE_ONE_PLAYER, SKIN_BASIC);
+    r.left.score = SCORE_TO_WIN - 1;
+    const long death_loads = seam.loads[DEATH_FILE];
+    const long made = seam.surfaces_made;
+    get_ready(&r.game, &r.ball, &r.left, &r.right);
+    EXPECT_EQ(seam.loads[DEATH_FILE], death_loads);
+    EXPECT_EQ(seam.surfaces_made, made);
 }
 
 struct GoesOnCase {
@@ -169,7 +213,9 @@ TEST_F(SeamTest, EndScreenWaitsForStartOrAQuitRequestOnly)
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), -1);
         EXPECT_EQ(r.game.mode, c.mode_after == -9 ? MODE_TWO_PLAYERS : c.mode_after);
         EXPECT_EQ(seam_pending_events(), c.left_unread);
-        EXPECT_EQ(seam_fonts_alive(), 1);
+        // The match font, and the small font, kept open once opened.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_LE(seam_fonts_alive_at(SMALL_FONT_PT), 1);
     }
 }
 

@@ -266,8 +266,9 @@ void check_session_run(const Session &plan, const ProgramRun &run)
     EXPECT_EQ(run.loads_of(media("death.jpg")), plan.game_overs);
     EXPECT_EQ(run.loads_of(PAUSE_FILE), plan.pauses);
     EXPECT_EQ(run.loads_of(PAUSE_TIME_FILE), plan.clock_pauses);
-    EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")),
-              plan.menus + plan.choosers + plan.game_overs);
+    // The menus', the chooser's and the end screen's font: opened by the
+    // first menu and kept open until shutdown.
+    EXPECT_EQ(run.loads_of(media("digifaw.ttf@15")), 1);
     long backgrounds = 0, beyond_plan = 0;
     for (int skin = SKIN_BASIC; skin <= SKIN_FUTURE; skin++) {
         long loads = run.loads_of(media(BACKGROUNDS[skin - 1]));

@@ -121,9 +121,9 @@ struct PacingCase {
 };
 
 const PacingCase pacing_cases[] = {
-    {0, 21, {20, 0}}, // exactly 20 ms since the last frame: a zero sleep, no frame yet
-    {10, 21, {10, 0}},
-    {20, 21, {0}},
+    {0, 21, {21}}, // one sleep until the frame is due, 21 ms after the last
+    {10, 21, {11}},
+    {20, 21, {1}}, // exactly 20 ms since the last frame: no frame yet
     {21, 21, {}},
     {30, 30, {}}, // a slow frame is followed by the next without a sleep
 };
@@ -489,7 +489,7 @@ TEST_F(SeamTest, TenthPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
     EXPECT_FALSE(same_frame(run.frames[1], run.frames[2]));
     // the first serve, one frame period, and the serve after the miss, which
     // comes before the end screen is shown
-    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 20, 0, 300}));
+    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 21, 300}));
 }
 
 // ---- What a match releases ----
@@ -569,7 +569,10 @@ TEST_F(SeamTest, EveryWayOutOfAMatchReleasesItsBackgroundAndOverlayOnly)
         EXPECT_EQ(r.right.image, r.left.image);
         EXPECT_EQ(seam_surfaces_alive(), 2); // the ball and the shared racket
         EXPECT_EQ(seam.surfaces_double_freed, 0);
-        EXPECT_EQ(seam_fonts_alive(), 1); // the match font stays for the next match
+        // The match font stays for the next match, and the small font, opened
+        // by an end screen, until shutdown.
+        EXPECT_EQ(seam_fonts_alive() - seam_fonts_alive_at(SMALL_FONT_PT), 1);
+        EXPECT_LE(seam_fonts_alive_at(SMALL_FONT_PT), 1);
         EXPECT_NE(r.game.font, nullptr);
     }
 }

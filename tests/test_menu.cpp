@@ -295,7 +295,7 @@ TEST_P(MenuBatches, LeaveTheModeAndBeepOncePerPress)
             left_queued += c.batches[i].size();
     }
     long surfaces = seam_surfaces_alive();
-    long fonts = seam_fonts_alive();
+    long fonts = fonts_alive_with_the_kept_font();
 
     menu(&game);
 
@@ -375,10 +375,11 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
         menu(&game);
         ASSERT_EQ(game.mode, cursor);
 
-        // The last frame shown before the selection came.
+        // The frame on the screen when the selection came (a still screen
+        // shows its last frame until something changes).
         const Frame *frame = nullptr;
         for (const Shown &s : shown)
-            if (s.at >= FIRST_BATCH_MS && s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
+            if (s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
                 frame = &s.frame;
         ASSERT_NE(frame, nullptr);
         for (int entry = 0; entry < 5; entry++) {
@@ -409,16 +410,32 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
     SDL_FreeSurface(title);
 }
 
-TEST_F(MenuTest, IdleMenuFramesComeEvery21Ms)
+// A still menu shows its first frame and then nothing new until the cursor
+// moves; the frame that shows the move comes when the frame rule makes it
+// due, on the 21 ms steps from the first, as if every frame had been drawn.
+TEST_F(MenuTest, StillMenuShowsOnlyItsChangesOnThe21MsSteps)
 {
     Game &game = started_game().game;
-    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
-    std::vector<Shown> shown;
-    keep_shown(&shown);
-    menu(&game);
-    ASSERT_GT(shown.size(), REAL_SLIDE_FRAMES + 10);
-    for (size_t i = REAL_SLIDE_FRAMES + 1; i < shown.size(); i++)
-        EXPECT_EQ(shown[i].at - shown[i - 1].at, 21u) << "menu frame " << i - REAL_SLIDE_FRAMES;
+    for (Uint32 late : {0u, 1u, 7u, 20u}) {
+        SCOPED_TRACE(::testing::Message() << "Down " << late << " ms past a step");
+        fresh_seam();
+        std::vector<Shown> shown;
+        keep_shown(&shown);
+        Uint32 first = 0;
+        seam.before_event_read = [&] {
+            if (first == 0 && shown.size() == REAL_SLIDE_FRAMES + 1) {
+                first = shown.back().at;
+                seam_push_button(first + 21 * 20 + late, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
+                seam_push_button(first + 21 * 30, SDL_JOYBUTTONUP, BUTTON_DOWN);
+                seam_push_button(first + 21 * 40, SDL_JOYBUTTONDOWN, BUTTON_START);
+            }
+        };
+        menu(&game);
+        EXPECT_EQ(game.mode, MODE_CLOCK);
+        ASSERT_EQ(shown.size(), REAL_SLIDE_FRAMES + 2);
+        Uint32 steps = 20 + (late > 0 ? 1 : 0);
+        EXPECT_EQ(shown.back().at, first + 21 * steps);
+    }
 }
 
 // The title picture is converted to the screen's format when it is read;
@@ -448,16 +465,20 @@ TEST_F(MenuTest, ConvertedTitleShowsTheSamePixelsAsTheTitleAsRead)
 }
 
 // Converted once, when it is read: the menu makes the title picture as read
-// and its converted copy, then only the five texts of each frame.
-TEST_F(MenuTest, TitleIsConvertedOnceNotOnEveryFrame)
+// and its converted copy, then each entry's text once in each grey it is
+// shown in (rendered and converted: two pictures), however often it is
+// drawn, and releases them all when it ends.
+TEST_F(MenuTest, TitleAndTextsAreMadeOnceNotOnEveryFrame)
 {
     Game &game = started_game().game;
-    seam_push_button(FIRST_BATCH_MS, SDL_JOYBUTTONDOWN, BUTTON_START);
+    // Down to Special and back up to "1 player", twice.
+    push_batches(down_and_up_twice(3), FIRST_BATCH_MS);
     long surfaces = seam_surfaces_alive();
     menu(&game);
     long menu_frames = seam.flips - static_cast<long>(REAL_SLIDE_FRAMES);
-    ASSERT_GT(menu_frames, 10);
-    EXPECT_EQ(seam.surfaces_made - 5 * menu_frames, 2);
+    EXPECT_EQ(menu_frames, 1 + 12);
+    // Each of the five entries dim, and the first four bright as well.
+    EXPECT_EQ(seam.surfaces_made, 2 + 2 * (5 + 4));
     EXPECT_EQ(seam_surfaces_alive(), surfaces);
 }
 

@@ -399,7 +399,8 @@ TEST_F(PauseTest, PauseFramesShowThePicturesOverTheFrozenMatch)
                     paused.push_back(&s);
             }
             ASSERT_NE(frozen, nullptr);
-            ASSERT_GT(paused.size(), 10u);
+            // The match stands still behind the pause: one frame shows it.
+            ASSERT_EQ(paused.size(), 1u);
             for (const Shown *s : paused)
                 EXPECT_EQ(s->clock_picture, mode == MODE_CLOCK);
 
@@ -423,24 +424,28 @@ TEST_F(PauseTest, PauseFramesShowThePicturesOverTheFrozenMatch)
     SDL_FreeSurface(clock_picture);
 }
 
-TEST_F(PauseTest, FirstPauseFrameIsDrawnOnTheFirstTurnAndThenEvery21Ms)
+// The first frame comes on the first turn; after it, only a change of the
+// clock's setting is shown, on the 21 ms steps of the frame rule from the
+// first frame, as if every frame had been drawn.
+TEST_F(PauseTest, FirstPauseFrameIsDrawnOnTheFirstTurnAndThenOnlyWhatChanges)
 {
     for (int mode : {MODE_ONE_PLAYER, MODE_CLOCK}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         fresh_seam();
         Records &r = paused_match(mode);
-        push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
+        // hour + 1, 3 ms past the fourth step: shown at the fifth (Clock only)
+        seam_push_button(PAUSE_OPENS_MS + 21 * 4 + 3, SDL_JOYBUTTONDOWN, BUTTON_UP);
+        push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS + 100);
         size_t delays_before = seam.delays.size();
         std::vector<Shown> shown;
         keep_shown(&shown);
         ASSERT_EQ(open_pause(r), 1);
-        ASSERT_GT(shown.size(), 2u);
+        ASSERT_EQ(shown.size(), mode == MODE_CLOCK ? 2u : 1u);
         EXPECT_EQ(shown[0].at, PAUSE_OPENS_MS);
         EXPECT_EQ(shown[0].delays, delays_before) << "the pause slept before its first frame";
-        for (size_t i = 1; i < shown.size(); i++)
-            EXPECT_EQ(shown[i].at - shown[i - 1].at, 21u);
-        // No frame once Start has come: the last one was before it.
-        EXPECT_LT(shown.back().at, FIRST_BATCH_MS);
+        if (mode == MODE_CLOCK) {
+            EXPECT_EQ(shown[1].at, PAUSE_OPENS_MS + 21 * 5);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
-// The port folder's key map (port/quovix.gptk): every pad button it names
-// sends a desktop key that the stand-in turns into the handheld button that
-// pad button stands for, and every handheld button of the README's controls
+// The port folder's key map (port/quovix.gptk) against the mapper's own
+// button table: every button the mapper knows is named, since one left out
+// sends the mapper's default key; a button that stands for one of the
+// handheld's sends a desktop key that the stand-in turns into that button;
+// the others send nothing. Every handheld button of the README's controls
 // table is reached. The stand-in's own table is read through its events, so
 // the key map and the stand-in cannot drift apart.
 #include <cstdlib>
@@ -20,17 +22,43 @@
 
 namespace {
 
-// The device's pad, by the mapper's names, as the handheld's buttons.
-struct PadButton {
+constexpr int NO_BUTTON = -1;
+// What a key map writes for a button that sends nothing.
+const std::string unassigned = "\\\"";
+
+// The mapper's buttons, the key each sends when a key map leaves it out,
+// and the handheld button it stands for here.
+struct MapperButton {
     const char *name;
+    const char *default_key;
     int button;
 };
-constexpr PadButton pad_buttons[] = {
-    {"up", BUTTON_UP},     {"left_analog_up", BUTTON_UP},
-    {"down", BUTTON_DOWN}, {"left_analog_down", BUTTON_DOWN},
-    {"y", BUTTON_Y},       {"x", BUTTON_X},
-    {"start", BUTTON_START},
-    {"b", BUTTON_B},       {"l1", BUTTON_L},
+constexpr MapperButton mapper_buttons[] = {
+    {"back", "esc", NO_BUTTON},
+    {"start", "enter", BUTTON_START},
+    {"guide", "enter", NO_BUTTON},
+    {"a", "x", NO_BUTTON},
+    {"b", "z", BUTTON_B},
+    {"x", "c", BUTTON_X},
+    {"y", "a", BUTTON_Y},
+    {"l1", "rightshift", BUTTON_L},
+    {"l2", "home", NO_BUTTON},
+    {"l3", "mouse_right", NO_BUTTON},
+    {"r1", "leftshift", NO_BUTTON},
+    {"r2", "end", NO_BUTTON},
+    {"r3", "mouse_left", NO_BUTTON},
+    {"up", "up", BUTTON_UP},
+    {"down", "down", BUTTON_DOWN},
+    {"left", "left", NO_BUTTON},
+    {"right", "right", NO_BUTTON},
+    {"left_analog_up", "w", BUTTON_UP},
+    {"left_analog_down", "s", BUTTON_DOWN},
+    {"left_analog_left", "a", NO_BUTTON},
+    {"left_analog_right", "d", NO_BUTTON},
+    {"right_analog_up", "end", NO_BUTTON},
+    {"right_analog_down", "home", NO_BUTTON},
+    {"right_analog_left", "left", NO_BUTTON},
+    {"right_analog_right", "right", NO_BUTTON},
 };
 
 // The mapper's names of the keys a key map may send.
@@ -57,16 +85,16 @@ std::map<std::string, std::string> read_key_map(const std::string &text)
     std::map<std::string, std::string> sends;
     std::istringstream lines(text);
     std::string line;
-    const std::regex entry(R"(^\s*([a-z0-9_]+)\s*=\s*([a-z0-9_]+)\s*$)");
+    const std::regex entry(R"(^\s*([a-z0-9_]+)\s*=\s*(\\"|[a-z0-9_]+)\s*$)");
     while (std::getline(lines, line)) {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#')
             continue;
         std::smatch m;
-        if (std::regex_match(line, m, entry))
-            sends[m[1]] = m[2];
-        else
+        if (!std::regex_match(line, m, entry))
             ADD_FAILURE() << "not a key map line: " << line;
+        else if (!sends.emplace(m[1], m[2]).second)
+            ADD_FAILURE() << "named twice: " << m[1];
     }
     return sends;
 }
@@ -105,27 +133,43 @@ std::set<int> buttons_of_key(int sym)
 
 } // namespace
 
-TEST_F(SeamTest, PortKeyMapSendsTheKeysOfTheHandheldButtons)
+TEST_F(SeamTest, PortKeyMapNamesOnlyTheMappersButtons)
 {
     std::map<std::string, std::string> sends = read_key_map(source_file("port/quovix.gptk"));
     ASSERT_FALSE(sends.empty());
-    std::set<int> reached;
     for (const auto &mapping : sends) {
-        SCOPED_TRACE(mapping.first + " = " + mapping.second);
-        const PadButton *pad = nullptr;
-        for (const PadButton &p : pad_buttons)
-            if (mapping.first == p.name)
-                pad = &p;
+        bool known = false;
+        for (const MapperButton &b : mapper_buttons)
+            known = known || mapping.first == b.name;
+        EXPECT_TRUE(known) << "the mapper has no button called " << mapping.first;
+    }
+}
+
+TEST_F(SeamTest, PortKeyMapSendsTheKeysOfTheHandheldButtonsAndNothingElse)
+{
+    std::map<std::string, std::string> sends = read_key_map(source_file("port/quovix.gptk"));
+    std::set<int> reached;
+    for (const MapperButton &pad : mapper_buttons) {
+        SCOPED_TRACE(pad.name);
+        auto named = sends.find(pad.name);
+        if (named == sends.end()) {
+            ADD_FAILURE() << "left out: the mapper sends its default key " << pad.default_key;
+            continue;
+        }
+        const std::string &key_name = named->second;
+        if (pad.button == NO_BUTTON) {
+            EXPECT_EQ(key_name, unassigned) << "a button the game does not use sends " << key_name;
+            continue;
+        }
         const KeyName *key = nullptr;
         for (const KeyName &k : key_names)
-            if (mapping.second == k.name)
+            if (key_name == k.name)
                 key = &k;
-        ASSERT_NE(pad, nullptr) << "a pad button the handheld has no counterpart for";
-        ASSERT_NE(key, nullptr) << "a key name this test does not know";
+        ASSERT_NE(key, nullptr) << "a key name this test does not know: " << key_name;
         std::set<int> pressed = buttons_of_key(key->sym);
-        EXPECT_EQ(pressed.count(pad->button), 1u)
-            << "the key does not press handheld button " << pad->button;
-        reached.insert(pad->button);
+        EXPECT_EQ(pressed.count(pad.button), 1u)
+            << key_name << " does not press handheld button " << pad.button;
+        reached.insert(pad.button);
     }
     std::set<int> wanted = controls_table_buttons(source_file("README.md"));
     // Stick up and down, Y, X, Start, B and L at least.

@@ -22,8 +22,8 @@ struct PacedFrame {
 
 // What lies between two frames of the same loop, according to the rule, when
 // drawing a frame costs `cost` ms and nothing else takes time: one reading
-// right after the frame (elapsed = cost) and, while that is 20 or less, a
-// sleep of the rest and another reading.
+// right after the frame (elapsed = cost) and, while that is 20 or less, one
+// sleep until the frame is due (21 ms after the last) and another reading.
 struct Between {
     Uint32 gap;
     std::vector<Uint32> sleeps;
@@ -33,9 +33,7 @@ Between by_the_rule(Uint32 cost)
 {
     if (cost > 20)
         return {cost, {}};
-    if (cost == 20)
-        return {21, {0}}; // a zero-length sleep, which still takes 1 ms
-    return {21, {20 - cost, 0}};
+    return {21, {21 - cost}};
 }
 
 } // namespace
@@ -48,12 +46,12 @@ TEST_F(PacingTest, FrameDueSleepsAwayTheRestOfThePeriod)
         int sleep; // -1: none
     };
     constexpr Case cases[] = {
-        {1000, 1000, false, 20}, {1000, 1001, false, 19}, {1000, 1015, false, 5},
-        {1000, 1020, false, 0},  {1000, 1021, true, -1},  {1000, 1500, true, -1},
+        {1000, 1000, false, 21}, {1000, 1001, false, 20}, {1000, 1015, false, 6},
+        {1000, 1020, false, 1},  {1000, 1021, true, -1},  {1000, 1500, true, -1},
         {0, 5000, true, -1},     // a loop's first turn: its last frame is at 0
-        {0xFFFFFFF0u, 4, false, 0}, // the tick counter wrapped: 20 ms later
+        {0xFFFFFFF0u, 4, false, 1}, // the tick counter wrapped: 20 ms later
         {0xFFFFFFF0u, 5, true, -1},
-        {1000, 990, false, 30},  // a reading before the last frame's
+        {1000, 990, false, 31},  // a reading before the last frame's
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "last " << c.last << ", now " << c.now);
@@ -74,6 +72,8 @@ TEST_F(PacingTest, FrameDueSleepsAwayTheRestOfThePeriod)
 
 // Runs each of the game's paced loops for a while, with frames of several
 // costs, and checks every gap between two of its frames against the rule.
+// The still screens show only what changes: each of their frames is given
+// a press that changes it (a cursor move, the clock set an hour on).
 TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
 {
     struct Loop {
@@ -83,6 +83,7 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
         // Frames of different phases belong to different loops (the title
         // slide, then the menu), each of which starts its own pacing.
         int (*phase)(const Records &r);
+        int press; // the button pressed after each frame; -1: none
     };
     const Loop loops[] = {
         {"skin chooser", 1000,
@@ -90,30 +91,30 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
              r.game.mode = MODE_TWO_PLAYERS;
              select_skin(&r.game);
          },
-         [](const Records &) { return 0; }},
+         [](const Records &) { return 0; }, BUTTON_DOWN},
         {"title slide and main menu", 2500,
          [](Records &r) {
              r.game.mode = MODE_MENU;
              menu(&r.game);
          },
-         [](const Records &r) { return r.game.mode == MODE_MENU ? 0 : 1; }},
+         [](const Records &r) { return r.game.mode == MODE_MENU ? 0 : 1; }, BUTTON_DOWN},
         {"match", 1000,
          [](Records &r) {
              r.game.mode = MODE_TWO_PLAYERS;
              r.game.skin = SKIN_BASIC;
              launch_game(&r.game, &r.ball, &r.left, &r.right);
          },
-         [](const Records &) { return 0; }},
+         [](const Records &) { return 0; }, -1},
         {"pause screen", 1000,
          [](Records &r) {
              Uint32 start = seam.now_ms;
-             match_in(MODE_ONE_PLAYER, SKIN_PINK);
-             seam.deadline_ms += seam.now_ms - start; // the serve's wait
+             match_in(MODE_CLOCK, SKIN_PINK);
+             seam.deadline_ms += seam.now_ms - start; // the serve's waits
              pause_game(&r.game, &r.ball, &r.left, &r.right);
              SDL_FreeSurface(r.game.background);
              r.game.background = nullptr;
          },
-         [](const Records &) { return 0; }},
+         [](const Records &) { return 0; }, BUTTON_UP},
     };
     Records &r = started_game();
     for (const Loop &loop : loops) {
@@ -127,6 +128,8 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
             std::vector<PacedFrame> shown;
             seam.on_flip = [&](SDL_Surface *) {
                 shown.push_back({seam.now_ms, seam.delays.size(), loop.phase(r), r.left.y});
+                if (loop.press >= 0)
+                    seam_push_button(seam.now_ms, SDL_JOYBUTTONDOWN, loop.press);
             };
             loop.run(r);
             seam.on_flip = nullptr;
@@ -142,7 +145,7 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
                                            seam.delays.begin() + shown[i].sleeps);
                 bool fixed_wait = false;
                 for (Uint32 s : sleeps)
-                    fixed_wait = fixed_wait || s > 20;
+                    fixed_wait = fixed_wait || s > 21; // longer than a pacing sleep
                 bool loop_start = i == 0 || shown[i].phase != shown[i - 1].phase;
                 if (loop_start) {
                     // A loop's first frame comes at once, without a pacing

@@ -1,0 +1,279 @@
+#!/usr/bin/env bash
+# Builds the game for web browsers into dist/web/:
+#   index.html   the page (web/index.html)
+#   quovix.js    Emscripten's loader and the browser side of SDL2
+#   quovix.wasm  the game with SDL2, sdl12-compat, SDL_image 1.2,
+#                SDL_mixer 1.2, SDL_ttf 2.0, libjpeg-turbo, libpng, zlib,
+#                FreeType and libmad, all linked in
+#   quovix.data  medias/, as the game reads it from ./medias/
+#   licenses/    the licence of every library in the build and of the medias
+# with Debian's emscripten. The game's sources are the desktop's, built with
+# QUOVIX_WEB defined (src/web.cpp and the small places that test it).
+# The libraries are built once into a cache folder and kept there:
+#   build-web/sources/  the sources: Debian's source packages (apt-get source
+#                       with a private apt configuration that holds the deb-src
+#                       line) and the three upstream tarballs of
+#                       ../shared/sources/, their checksums checked
+#   build-web/sysroot/  the static libraries and their headers, rebuilt only
+#                       when this script or web/patches/ change
+# QUOVIX_WEB_CACHE names another cache folder.
+set -euo pipefail
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$PWD
+cache=${QUOVIX_WEB_CACHE:-$root/build-web}
+sources=$cache/sources
+sysroot=$cache/sysroot
+out=$root/dist/web
+jobs=${QUOVIX_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
+
+scripts/install_missing.sh emscripten cmake make dpkg-dev xz-utils bzip2 gzip python3
+
+# Debian's emscripten runs on the system's node, which does not look in
+# Debian's own folder of node modules (acorn) by itself.
+export NODE_PATH=/usr/share/nodejs
+# Their own warnings are theirs to mend.
+CFLAGS_LIBS="-O2 -w"
+
+# --- the sources -----------------------------------------------------------
+# ../shared/sources beside the project (or beside the folder of worktrees).
+upstream=${QUOVIX_UPSTREAM_SOURCES:-}
+for d in "$root/../shared/sources" "$root/../../shared/sources"; do
+  [ -n "$upstream" ] || [ ! -f "$d/SHA256SUMS" ] || upstream=$(cd "$d" && pwd)
+done
+[ -n "$upstream" ] || { echo "make_web: no ../shared/sources beside the project" >&2; exit 1; }
+debian_packages=(libsdl2 sdl-mixer1.2 libjpeg-turbo freetype zlib libpng1.6 libmad)
+fetch_sources() {
+  rm -rf "$sources.new"
+  mkdir -p "$sources.new/apt/lists/partial" "$sources.new/apt/archives/partial"
+  (cd "$upstream" && sha256sum --quiet -c SHA256SUMS) ||
+    { echo "make_web: the tarballs in $upstream do not match their SHA256SUMS" >&2; exit 1; }
+  # The same archive as the machine's own apt sources, for source packages.
+  local mirror suite
+  mirror=$( (grep -h -o -E 'https?://[^ ]*/debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null || true) | head -n 1)
+  mirror=${mirror:-$( (grep -h -o -E 'https?://[^ ]*/debian' /etc/apt/sources.list.d/* /etc/apt/sources.list 2>/dev/null || true) | head -n 1)}
+  mirror=${mirror:-http://deb.debian.org/debian}
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main" \
+    >"$sources.new/apt/sources.list"
+  local apt=(apt-get -q -o "Dir::Etc::SourceList=$sources.new/apt/sources.list"
+             -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$sources.new/apt/lists"
+             -o "Dir::Cache=$sources.new/apt" -o Debug::NoLocking=1
+             -o APT::Sandbox::User="$(id -un)")
+  "${apt[@]}" update >/dev/null
+  local p
+  for p in "${debian_packages[@]}"; do
+    # The archive lacks libmad's Debian diff; its upstream tarball is there,
+    # and is checked against the .dsc below.
+    (cd "$sources.new" && "${apt[@]}" source --download-only "$p" >"$sources.new/apt/$p.log" 2>&1) ||
+      [ "$p" = libmad ] || { cat "$sources.new/apt/$p.log" >&2; echo "make_web: apt-get source $p failed" >&2; exit 1; }
+  done
+  (
+    cd "$sources.new"
+    for dsc in *.dsc; do
+      case $dsc in
+        libmad_*)
+          orig=$(ls libmad_*.orig.tar.gz)
+          sum=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | awk -v f="$orig" '$3 == f { print $1 }')
+          echo "$sum  $orig" | sha256sum --quiet -c
+          mkdir libmad && tar -C libmad --strip-components=1 -xzf "$orig" ;;
+        *)
+          dpkg-source --no-check -x "$dsc" "${dsc%%_*}" >/dev/null ;;
+      esac
+    done
+    for t in "$upstream"/*.tar.gz; do
+      name=$(basename "$t" .tar.gz)
+      mkdir "${name%%-release-*}" && tar -C "${name%%-release-*}" --strip-components=1 -xzf "$t"
+    done
+  )
+  mv "$sources.new" "$sources.tmp" && rm -rf "$sources" && mv "$sources.tmp" "$sources"
+}
+[ -f "$sources/.complete" ] || { fetch_sources; touch "$sources/.complete"; }
+
+# --- the libraries ---------------------------------------------------------
+recipe=$(cat "$0" web/patches/* | sha256sum | cut -d' ' -f1)
+build_libraries() {
+  local work=$cache/work inc=$sysroot/include lib=$sysroot/lib
+  rm -rf "$work" "$sysroot"
+  mkdir -p "$work" "$inc/SDL" "$inc/SDL2" "$lib"
+  # SDL2 and libmad stay as fetched: they are built out of tree or by hand.
+  # The others are patched, so they are built from copies.
+  local cc=(emcc $CFLAGS_LIBS)
+  compile_into() { # compile_into ARCHIVE FLAGS... -- FILE...
+    local archive=$1 flags=() o objs=() f
+    shift
+    while [ "$1" != -- ]; do flags+=("$1"); shift; done
+    shift
+    mkdir -p "$work/obj/$archive"
+    for f in "$@"; do
+      o=$work/obj/$archive/$(basename "${f%.c}").o
+      "${cc[@]}" "${flags[@]}" -c "$f" -o "$o" &
+      objs+=("$o")
+      [ "$(jobs -r | wc -l)" -lt "$jobs" ] || wait -n
+    done
+    wait
+    emar rcs "$lib/$archive" "${objs[@]}"
+  }
+
+  # SDL2, with what the game reaches through sdl12-compat: video (the
+  # software renderer on a 2D canvas), audio, events, keyboard, joystick,
+  # timers. Built from its sources with its own configuration for Emscripten
+  # (its CMake checks take minutes there), less WebGL. Its functions are
+  # renamed SDL_*_REAL (the names its own dynamic API would give them) so that
+  # sdl12-compat's SDL 1.2 functions of the same names can sit beside them in
+  # one program.
+  local sdl2=$work/sdl2
+  cp -r "$sources/libsdl2" "$sdl2"
+  patch -s -d "$sdl2" -p1 <web/patches/sdl2-thread-real-names.patch
+  cp -r "$sdl2/include" "$work/sdl2-include"
+  grep '^#define SDL_' "$sdl2/src/dynapi/SDL_dynapi_overrides.h" >"$work/sdl2-real-names.h"
+  cat >"$work/sdl2-include/SDL_config.h" <<'CONFIG'
+#include "SDL_config_emscripten.h"
+#undef SDL_VIDEO_RENDER_OGL_ES2
+#undef SDL_VIDEO_OPENGL_ES2
+#undef SDL_VIDEO_OPENGL_EGL
+#undef SDL_AUDIO_DRIVER_DISK
+CONFIG
+  local dir sdl2_sources=()
+  for dir in . atomic audio cpuinfo events file haptic joystick libm locale misc power render sensor \
+             stdlib thread timer video audio/dummy audio/emscripten haptic/dummy joystick/emscripten \
+             locale/emscripten misc/emscripten power/emscripten render/software sensor/dummy \
+             thread/generic timer/unix video/emscripten video/yuv2rgb loadso/dlopen filesystem/emscripten; do
+    sdl2_sources+=("$sdl2/src/$dir"/*.c)
+  done
+  compile_into libSDL2.a -include "$work/sdl2-real-names.h" -DSDL_FUNCTIONS_RENAMED_REAL -I"$work/sdl2-include" \
+    -- "${sdl2_sources[@]}"
+  cp "$work"/sdl2-include/*.h "$inc/SDL2/"
+
+  # sdl12-compat, finding SDL2's functions in a table instead of a library.
+  cp -r "$sources/sdl12-compat" "$work/sdl12-compat"
+  patch -s -d "$work/sdl12-compat" -p1 <web/patches/sdl12-compat-static-sdl2.patch
+  compile_into libSDL.a -DSDL12COMPAT_STATIC_SDL2 -I"$inc/SDL2" -- "$work/sdl12-compat/src/SDL12_compat.c"
+  cp "$work"/sdl12-compat/include/SDL/*.h "$inc/SDL/"
+
+  compile_into libz.a -- $(cd "$sources/zlib" && ls "$PWD"/{adler32,compress,crc32,deflate,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c)
+  cp "$sources"/zlib/{zlib.h,zconf.h} "$inc/"
+
+  cp "$sources/libpng1.6/scripts/pnglibconf.h.prebuilt" "$inc/pnglibconf.h"
+  compile_into libpng.a -I"$inc" -DPNG_ARM_NEON_OPT=0 -- \
+    $(cd "$sources/libpng1.6" && ls "$PWD"/png{,error,get,mem,pread,read,rio,rtran,rutil,set,trans,wio,write,wtran,wutil}.c)
+  cp "$sources"/libpng1.6/{png.h,pngconf.h} "$inc/"
+
+  # libjpeg-turbo without its CMake, whose checks come out wrong under
+  # Emscripten (a size_t of 9 bytes): its two configuration headers as its
+  # CMake writes them for a 32-bit target without SIMD.
+  local jpeg=$sources/libjpeg-turbo jpeg_version
+  jpeg_version=$(sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' "$jpeg/CMakeLists.txt")
+  mkdir -p "$work/jpeg"
+  cat >"$work/jpeg/jconfig.h" <<CONFIG
+#define JPEG_LIB_VERSION 62
+#define LIBJPEG_TURBO_VERSION $jpeg_version
+#define LIBJPEG_TURBO_VERSION_NUMBER $(echo "$jpeg_version" | awk -F. '{ printf "%d%03d%03d", $1, $2, $3 }')
+#define C_ARITH_CODING_SUPPORTED 1
+#define D_ARITH_CODING_SUPPORTED 1
+#define MEM_SRCDST_SUPPORTED 1
+#define BITS_IN_JSAMPLE 8
+CONFIG
+  cat >"$work/jpeg/jconfigint.h" <<CONFIG
+#define BUILD "quovix-web"
+#undef inline
+#define INLINE __inline__ __attribute__((always_inline))
+#define THREAD_LOCAL
+#define PACKAGE_NAME "libjpeg-turbo"
+#define VERSION "$jpeg_version"
+#define SIZEOF_SIZE_T 4
+#define HAVE_BUILTIN_CTZL
+#define FALLTHROUGH __attribute__((fallthrough));
+CONFIG
+  sed 's/@COPYRIGHT_YEAR@/2023/g' "$jpeg/jversion.h.in" >"$work/jpeg/jversion.h"
+  local jpeg_sources
+  jpeg_sources=$(sed -n '/^set(JPEG_SOURCES/,/)/p' "$jpeg/CMakeLists.txt" | tr -d '()' | sed 's/^setJPEG_SOURCES//')
+  compile_into libjpeg.a -I"$work/jpeg" -I"$jpeg" -- \
+    $(for f in $jpeg_sources jaricom.c jcarith.c jdarith.c jsimd_none.c; do echo "$jpeg/$f"; done)
+  cp "$work"/jpeg/jconfig.h "$jpeg"/{jpeglib.h,jmorecfg.h,jerror.h} "$inc/"
+
+  emcmake cmake -S "$sources/freetype" -B "$work/freetype" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$CFLAGS_LIBS" -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$lib/libz.a" -DZLIB_INCLUDE_DIR="$inc" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$work/freetype.log"
+  cmake --build "$work/freetype" -j "$jobs" >>"$work/freetype.log"
+  cmake --install "$work/freetype" >>"$work/freetype.log"
+
+  # libmad in portable fixed point, without its configure.
+  compile_into libmad.a -DFPM_DEFAULT -DHAVE_ASSERT_H -DNDEBUG -DSIZEOF_INT=4 -DSIZEOF_LONG=4 -DSIZEOF_LONG_LONG=8 -- \
+    $(cd "$sources/libmad" && ls "$PWD"/{bit,decoder,fixed,frame,huffman,layer12,layer3,stream,synth,timer,version}.c)
+  cp "$sources/libmad/mad.h" "$inc/"
+
+  local sdl12=(-I"$inc/SDL" -I"$inc")
+  cp -r "$sources/sdl-mixer1.2" "$work/sdl-mixer"
+  patch -s -d "$work/sdl-mixer" -p1 <web/patches/sdl-mixer-mad-silence.patch
+  compile_into libSDL_mixer.a "${sdl12[@]}" -DWAV_MUSIC -DMP3_MAD_MUSIC -- \
+    "$work"/sdl-mixer/{mixer,music,effects_internal,effect_position,effect_stereoreverse,load_aiff,load_voc,wavestream,music_mad}.c
+  cp "$work/sdl-mixer/SDL_mixer.h" "$inc/SDL/"
+
+  # Every format file, the others compiled as the stubs they become.
+  compile_into libSDL_image.a "${sdl12[@]}" -DLOAD_JPG -DLOAD_PNG -DLOAD_BMP -- \
+    "$sources"/SDL_image/IMG*.c
+  cp "$sources/SDL_image/SDL_image.h" "$inc/SDL/"
+
+  compile_into libSDL_ttf.a "${sdl12[@]}" -I"$inc/freetype2" -- "$sources/SDL_ttf/SDL_ttf.c"
+  cp "$sources/SDL_ttf/SDL_ttf.h" "$inc/SDL/"
+
+  # The licence of each library, for the page's licences folder.
+  mkdir -p "$sysroot/licenses"
+  local pair
+  for pair in libsdl2:LICENSE.txt sdl12-compat:LICENSE.txt sdl-mixer1.2:COPYING SDL_image:COPYING \
+              SDL_ttf:COPYING zlib:debian/copyright libpng1.6:LICENSE libjpeg-turbo:LICENSE.md \
+              freetype:docs/FTL.TXT libmad:COPYING; do
+    cp "$sources/${pair%%:*}/${pair#*:}" "$sysroot/licenses/${pair%%:*}.txt"
+  done
+  rm -rf "$work"
+  echo "$recipe" >"$sysroot/.recipe"
+}
+if [ "$(cat "$sysroot/.recipe" 2>/dev/null)" != "$recipe" ]; then
+  start=$SECONDS
+  build_libraries
+  echo "make_web: libraries built in $((SECONDS - start)) s into $sysroot"
+fi
+
+# --- the game --------------------------------------------------------------
+objdir=$cache/game
+mkdir -p "$objdir"
+objs=()
+for f in src/*.cpp; do
+  o=$objdir/$(basename "${f%.cpp}").o
+  em++ -std=c++17 -O2 -Wall -Wextra -DQUOVIX_WEB -I"$sysroot/include/SDL" -I"$sysroot/include" -Isrc \
+    -c "$f" -o "$o" &
+  objs+=("$o")
+done
+wait
+rm -rf "$out"
+mkdir -p "$out/licenses"
+# SDL is linked from the archives by path: -lSDL would be Emscripten's own.
+# Asyncify lets the game's loops sleep (SDL_Delay) and give the browser its
+# turn; the audio context is resumed by the first key or click; the exit
+# handler runs when the player quits, and the page says the game has ended.
+em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
+  "$sysroot"/lib/{libSDL_ttf.a,libfreetype.a,libSDL_image.a,libjpeg.a,libpng.a,libz.a,libSDL_mixer.a,libmad.a,libSDL.a,libSDL2.a} \
+  -sUSE_SDL=0 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web \
+  -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
+  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias \
+  -Wl,--fatal-warnings
+[ -f "$out/quovix.wasm" ] || { echo "make_web: the link failed" >&2; exit 1; }
+cp web/index.html "$out/index.html"
+cp "$sysroot"/licenses/* "$out/licenses/"
+cp LICENSE "$out/licenses/quovix.txt"
+cp medias/CREDITS.md medias/digifaw-LICENSE.txt "$out/licenses/"
+{
+  echo '<!doctype html><meta charset="utf-8"><title>Quovix: licences</title><h1>Licences</h1><ul>'
+  for f in "$out"/licenses/*; do
+    echo "<li><a href=\"$(basename "$f")\">$(basename "$f")</a></li>"
+  done
+  echo '</ul>'
+} >"$out/licenses/index.html"
+total=0 gz=0
+for f in "$out"/index.html "$out"/quovix.{js,wasm,data}; do
+  total=$((total + $(stat -c %s "$f")))
+  gz=$((gz + $(gzip -9 -c "$f" | wc -c)))
+done
+echo "make_web: $out: $((total / 1024)) KiB, $((gz / 1024)) KiB gzipped"
