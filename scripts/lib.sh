@@ -17,6 +17,7 @@
 #   arch_row NAME           NAME's row of cmake/architectures.txt; arch_names, the names
 #   game_media              the files of medias/ the game reads, and their credits
 #   copy_game_media FOLDER  copies those into FOLDER/medias
+#   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
 unset CDPATH
 
 project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
@@ -121,4 +122,16 @@ copy_game_media() { # FOLDER
   local file
   mkdir -p -- "$1/medias"
   game_media | while IFS= read -r file; do cp -- "$project_root/medias/$file" "$1/medias/$file"; done
+}
+
+# A display of one's own: Xvfb on a display number it picks itself, its
+# pid in xvfb_pid, DISPLAY exported. SCREEN is Xvfb's WIDTHxHEIGHTxDEPTH;
+# FOLDER keeps its log.
+start_xvfb() { # FOLDER SCREEN
+  local _
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+  [ -s "$1/display" ] || return 1
+  export DISPLAY=":$(head -1 "$1/display")"
 }

@@ -20,12 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+. "$root/scripts/lib.sh"
+start_xvfb "$work" 640x480x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
 
 cd "$root"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy valgrind --leak-check=full --errors-for-leak-kinds=definite \
