@@ -21,12 +21,7 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_run "$work"' EXIT
 
 start_xvfb "$work" "640x480x${DESK_DEPTH:-24}" || { echo "desk_cpu: Xvfb did not start" >&2; exit 1; }
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

@@ -18,6 +18,7 @@
 #   game_media              the files of medias/ the game reads, and their credits
 #   copy_game_media FOLDER  copies those into FOLDER/medias
 #   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
+#   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
 unset CDPATH
 
 project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
@@ -134,4 +135,9 @@ start_xvfb() { # FOLDER SCREEN
   for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
   [ -s "$1/display" ] || return 1
   export DISPLAY=":$(head -1 "$1/display")"
+}
+end_run() { # FOLDER
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf -- "$1"
 }

@@ -8,19 +8,14 @@ set -uo pipefail
 game=$1
 root=$2
 . "$root/tests/check.sh"
+. "$root/scripts/lib.sh"
 require_tools Xvfb valgrind xwininfo
 
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_run "$work"' EXIT
 
-. "$root/scripts/lib.sh"
 start_xvfb "$work" 640x480x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
 
 cd "$root"
