@@ -2,11 +2,15 @@
 # Sets up and builds the game alone, then starts it from the project folder.
 #   ./play.sh               build and play
 #   ./play.sh --build-only  build only
+# The build goes to build/, or QUOVIX_BUILD_DIR, and the game started is the
+# one just built there.
 set -euo pipefail
-cd "$(dirname "$0")"
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/scripts/lib.sh"
+cd -- "$project_root"
+build_dir=${QUOVIX_BUILD_DIR:-build}
 scripts/setup.sh --game
 [ "${1:-}" = --build-only ] && { echo "Built. Start the game with ./play.sh"; exit 0; }
 # A bigger, crisp window where the SDL 1.2 library can scale one.
 export SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}"
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
-exec ./build/quovix
+exec "$build_dir/quovix"

@@ -22,12 +22,13 @@
 # The video library is the one the program is linked with; for SDL 1.2 on
 # SDL2 without installing it, point LD_LIBRARY_PATH at its libSDL-1.2.so.0.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+cd -- "$project_root"
 build=${1:-build}
 out=$build/frame_budget
 command -v valgrind >/dev/null || { echo "frame_budget: valgrind is needed" >&2; exit 2; }
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target frame_budget -j "$(nproc)" >/dev/null
+cmake --build "$build" --target frame_budget -j "$(quovix_jobs)" >/dev/null
 
 rm -rf "$out"
 mkdir -p "$out"

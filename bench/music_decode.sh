@@ -14,7 +14,8 @@
 # callgrind files and callgrind_annotate's reports stay in
 # BUILD_DIR/music_decode/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+cd -- "$project_root"
 build=${1:-build}
 [ $# -gt 0 ] && shift
 files=("$@")

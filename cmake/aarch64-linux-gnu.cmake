@@ -5,9 +5,5 @@
 #
 # The variables that point it at another toolchain are described in
 # cmake/cross-linux.cmake, which this file shares with the other targets.
-set(QUOVIX_CROSS_ARCH aarch64)
-set(QUOVIX_CROSS_TRIPLET aarch64-linux-gnu)
-set(QUOVIX_CROSS_PROCESSOR aarch64)
-set(QUOVIX_CROSS_QEMU qemu-aarch64)
-set(QUOVIX_CROSS_CPU cortex-a53) # the handhelds' Cortex-A35/A53/A55 kind
+set(QUOVIX_CROSS_ARCH aarch64) # its row in architectures.txt
 include("${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake")

@@ -6,9 +6,5 @@
 #
 # The variables that point it at another toolchain are described in
 # cmake/cross-linux.cmake, which this file shares with the other targets.
-set(QUOVIX_CROSS_ARCH armel)
-set(QUOVIX_CROSS_TRIPLET arm-linux-gnueabi)
-set(QUOVIX_CROSS_PROCESSOR arm)
-set(QUOVIX_CROSS_QEMU qemu-arm)
-set(QUOVIX_CROSS_CPU arm926) # an ARMv5TE, like Debian's armel baseline
+set(QUOVIX_CROSS_ARCH armel) # its row in architectures.txt
 include("${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake")

@@ -5,9 +5,5 @@
 #
 # The variables that point it at another toolchain are described in
 # cmake/cross-linux.cmake, which this file shares with the other targets.
-set(QUOVIX_CROSS_ARCH armhf)
-set(QUOVIX_CROSS_TRIPLET arm-linux-gnueabihf)
-set(QUOVIX_CROSS_PROCESSOR arm)
-set(QUOVIX_CROSS_QEMU qemu-arm)
-set(QUOVIX_CROSS_CPU cortex-a7)
+set(QUOVIX_CROSS_ARCH armhf) # its row in architectures.txt
 include("${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake")

@@ -1,11 +1,11 @@
 # The body shared by the cross-building toolchain files
 # (arm-linux-gnueabi.cmake for armel, arm-linux-gnueabihf.cmake for armhf,
-# aarch64-linux-gnu.cmake for aarch64). Each sets, before including this:
-#   QUOVIX_CROSS_ARCH       the name of the target (armel, armhf, aarch64)
-#   QUOVIX_CROSS_TRIPLET    Debian's triplet for it, e.g. arm-linux-gnueabi
-#   QUOVIX_CROSS_PROCESSOR  CMAKE_SYSTEM_PROCESSOR (arm, aarch64)
-#   QUOVIX_CROSS_QEMU       the user-mode emulator (qemu-arm, qemu-aarch64)
-#   QUOVIX_CROSS_CPU        the processor it emulates for the tests
+# aarch64-linux-gnu.cmake for aarch64). Each sets QUOVIX_CROSS_ARCH, the
+# name of the target (armel, armhf, aarch64), before including this, which
+# reads the target's row of architectures.txt (the table the scripts read
+# too): Debian's triplet for it (QUOVIX_CROSS_TRIPLET), CMake's processor
+# (QUOVIX_CROSS_PROCESSOR), the user-mode emulator (QUOVIX_CROSS_QEMU) and
+# the processor it emulates for the tests (QUOVIX_CROSS_CPU).
 #
 # By default: Debian's cross compiler for the triplet and the sysroot that
 # scripts/cross_build.sh ARCH fills in build-ARCH/sysroot. For another
@@ -24,6 +24,18 @@
 # The library layout under the sysroot may be Debian's multiarch
 # (usr/lib/TRIPLET) or the plain usr/lib of most other toolchains; SDL is
 # found through the sysroot's pkg-config files.
+
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/architectures.txt" QUOVIX_CROSS_ROW
+     REGEX "^${QUOVIX_CROSS_ARCH}[ \t]")
+string(REGEX REPLACE "[ \t]+" ";" QUOVIX_CROSS_ROW "${QUOVIX_CROSS_ROW}")
+list(LENGTH QUOVIX_CROSS_ROW QUOVIX_CROSS_COLUMNS)
+if(NOT QUOVIX_CROSS_COLUMNS EQUAL 6)
+  message(FATAL_ERROR "architectures.txt has no row of six columns for ${QUOVIX_CROSS_ARCH}")
+endif()
+list(GET QUOVIX_CROSS_ROW 2 QUOVIX_CROSS_TRIPLET)
+list(GET QUOVIX_CROSS_ROW 3 QUOVIX_CROSS_PROCESSOR)
+list(GET QUOVIX_CROSS_ROW 4 QUOVIX_CROSS_QEMU)
+list(GET QUOVIX_CROSS_ROW 5 QUOVIX_CROSS_CPU)
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${QUOVIX_CROSS_PROCESSOR})

@@ -26,20 +26,17 @@
 # Logs go to build-ARCH/logs/ and are shown only when a step fails.
 #
 # Environment: QUOVIX_ARM_CMAKE_ARGS, extra arguments for every configure;
-# QUOVIX_ARM_JOBS, parallel compile jobs (default: all cores).
+# QUOVIX_ARM_JOBS, parallel compile jobs (default: QUOVIX_JOBS, all cores).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$project_root
 arch=${1:-armel}
 [ $# -gt 0 ] && shift
 
-# ARCH: Debian architecture, triplet, toolchain file, default builds.
-case $arch in
-  armel)   deb_arch=armel; triplet=arm-linux-gnueabi;   default_builds=(handheld tests) ;;
-  armhf)   deb_arch=armhf; triplet=arm-linux-gnueabihf; default_builds=(port tests) ;;
-  aarch64) deb_arch=arm64; triplet=aarch64-linux-gnu;   default_builds=(port tests) ;;
-  *) echo "usage: $0 [armel|armhf|aarch64] [handheld|port|tests]..." >&2; exit 2 ;;
-esac
+# ARCH's row of cmake/architectures.txt; the handheld's builds, or a port's.
+arch_row "$arch" || { echo "usage: $0 [$(arch_names | paste -sd '|')] [handheld|port|tests]..." >&2; exit 2; }
+if [ "$arch" = armel ]; then default_builds=(handheld tests); else default_builds=(port tests); fi
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=("${default_builds[@]}")
 toolchain=$root/cmake/$triplet.cmake
@@ -65,7 +62,8 @@ step host-tools scripts/install_missing.sh --no-removals "g++-$triplet" qemu-use
 
 # 2. The sysroot. The private apt state reads the machine's own package
 # sources, but keeps its lists, its (empty) installed set and its downloads
-# under build-ARCH/apt, for ARCH alone.
+# under build-ARCH/apt, for ARCH alone. The folders are given on the command
+# line, where a path may hold any character, rather than in apt.conf.
 target_packages=(libc6-dev libstdc++-12-dev
                  libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
                  libgtest-dev)
@@ -75,15 +73,16 @@ cat >"$apt_dir/apt.conf" <<CONF
 APT::Architecture "$deb_arch";
 APT::Architectures { "$deb_arch"; };
 APT::Install-Recommends "false";
-APT::Sandbox::User "root";
-Dir::State "$apt_dir";
-Dir::State::Lists "$apt_dir/lists";
-Dir::State::status "$apt_dir/status";
-Dir::Cache "$apt_dir/cache";
-Dir::Cache::archives "$apt_dir/archives";
 CONF
-[ "$(id -u)" -eq 0 ] || sed -i '/Sandbox/d' "$apt_dir/apt.conf"
-target_apt() { APT_CONFIG=$apt_dir/apt.conf apt-get -q "$@"; }
+[ "$(id -u)" -ne 0 ] || echo 'APT::Sandbox::User "root";' >>"$apt_dir/apt.conf"
+arch_apt() { # STATE ARGUMENTS...: apt for ARCH, its installed set and downloads in STATE
+  local state=$1
+  shift
+  APT_CONFIG=$apt_dir/apt.conf apt-get -q -o Dir::State="$apt_dir" -o Dir::State::Lists="$apt_dir/lists" \
+    -o Dir::State::status="$state/status" -o Dir::Cache="$state/cache" \
+    -o Dir::Cache::archives="$state/archives" "$@"
+}
+target_apt() { arch_apt "$apt_dir" "$@"; }
 
 # Links that point at absolute paths would lead out of a root made with
 # dpkg -x: make them relative to where they stand.
@@ -129,13 +128,8 @@ if [ "$arch" != armel ] && { [ ! -f "$port_libs/.complete" ] || [ "$(cat "$port_
   rm -rf "$port_apt" "$port_libs"
   mkdir -p "$port_apt/archives/partial" "$port_apt/cache"
   : >"$port_apt/status"
-  sed -e "s|Dir::State::status .*|Dir::State::status \"$port_apt/status\";|" \
-      -e "s|Dir::Cache .*|Dir::Cache \"$port_apt/cache\";|" \
-      -e "s|Dir::Cache::archives .*|Dir::Cache::archives \"$port_apt/archives\";|" \
-      "$apt_dir/apt.conf" >"$port_apt/apt.conf"
-  [ -d "$apt_dir/lists" ] && [ -n "$(ls "$apt_dir/lists")" ] || step target-update target_apt update
-  step port-download env APT_CONFIG="$port_apt/apt.conf" apt-get -q install -y --download-only \
-    "${port_packages[@]}"
+  [ -d "$apt_dir/lists" ] && [ -n "$(ls -- "$apt_dir/lists")" ] || step target-update target_apt update
+  step port-download arch_apt "$port_apt" install -y --download-only "${port_packages[@]}"
   mkdir -p "$port_libs"
   step port-unpack unpack "$port_libs" "$port_apt"/archives/*.deb
   step port-relink relink "$port_libs"
@@ -150,7 +144,7 @@ configure_and_build() { # NAME CMAKE_ARGS...
   step "configure-$name" cmake -S "$root" -B "$out/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQUOVIX_ARM_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
     ${QUOVIX_ARM_CMAKE_ARGS:-}
-  step "build-$name" cmake --build "$out/$name" -j "${QUOVIX_ARM_JOBS:-$(nproc)}"
+  step "build-$name" cmake --build "$out/$name" -j "${QUOVIX_ARM_JOBS:-$(quovix_jobs)}"
 }
 for build in "${builds[@]}"; do
   case $build in

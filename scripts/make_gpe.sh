@@ -2,7 +2,8 @@
 # Builds the game for the GP2X and leaves it as the SD card wants it,
 # dist/quovix-gp2x.zip:
 #   quovix/quovix.gpe      the game (QUOVIX_HANDHELD=ON), started by the menu
-#   quovix/medias/         beside it: the game reads ./medias/
+#   quovix/medias/         beside it: the game reads ./medias/ (the files it
+#                          opens, with their credits and licences)
 #   quovix/README.txt      how it was built
 # With a GP2X toolchain (GCC 7 or later, with the handheld's SDL 1.2,
 # SDL_image, SDL_mixer and SDL_ttf in its sysroot), given through the
@@ -16,8 +17,10 @@
 # the same layout for checking: that binary is for ARMv5TE and glibc 2.36 and
 # does not run on a GP2X.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$project_root
+scripts/install_missing.sh zip
 dist=$root/dist
 stage=$dist/gp2x
 if [ -n "${QUOVIX_ARM_TOOLCHAIN_PREFIX:-}" ]; then
@@ -30,7 +33,7 @@ if [ -n "${QUOVIX_ARM_TOOLCHAIN_PREFIX:-}" ]; then
          -DQUOVIX_ARM_SYSROOT="$QUOVIX_ARM_SYSROOT" -DQUOVIX_ARM_FLAGS="${QUOVIX_ARM_FLAGS:-}" \
          -DCMAKE_BUILD_TYPE=Release -DQUOVIX_HANDHELD=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF \
          ${QUOVIX_ARM_CMAKE_ARGS:-} >"$out/logs/configure.log" 2>&1 ||
-     ! cmake --build "$out/handheld" -j "${QUOVIX_ARM_JOBS:-$(nproc)}" >"$out/logs/build.log" 2>&1; then
+     ! cmake --build "$out/handheld" -j "${QUOVIX_ARM_JOBS:-$(quovix_jobs)}" >"$out/logs/build.log" 2>&1; then
     echo "make_gpe: the GP2X build failed; see $out/logs/" >&2
     exit 1
   fi
@@ -41,7 +44,8 @@ if [ -n "${QUOVIX_ARM_TOOLCHAIN_PREFIX:-}" ]; then
 else
   scripts/cross_build.sh armel handheld >/dev/null
   game=$root/build-armel/handheld/quovix
-  readelf=arm-linux-gnueabi-readelf
+  arch_row armel
+  readelf=$triplet-readelf
   built_with="Debian's armel toolchain (ARMv5TE, glibc 2.36), for checking the layout"
   runs_on_gp2x=0
 fi
@@ -49,7 +53,7 @@ fi
 rm -rf "$stage"
 mkdir -p "$stage/quovix"
 cp "$game" "$stage/quovix/quovix.gpe"
-cp -r medias "$stage/quovix/medias"
+copy_game_media "$stage/quovix"
 {
   echo "Quovix for the GP2X"
   echo

@@ -18,7 +18,8 @@
 #                       when this script or web/patches/ change
 # QUOVIX_WEB_CACHE names another cache folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
 root=$PWD
 cache=${QUOVIX_WEB_CACHE:-$root/build-web}
 sources=$cache/sources

@@ -6,14 +6,15 @@
 #   scripts/setup.sh [PACKAGE...]         the game, its tests and benchmarks
 # PACKAGEs are further Debian packages to install when missing
 # (scripts/install_missing.sh says how).
+# Run as root in a user's checkout (sudo ./play.sh), only the install is
+# root's: the build is the checkout owner's (scripts/lib.sh, as_owner).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
 
 scope=everything
 if [ "${1:-}" = --game ]; then scope=game; shift; fi
 build_dir=${QUOVIX_BUILD_DIR:-build}
-
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 packages=()
 # Either SDL 1.2 will do. Where neither is installed, SDL 1.2 on top of SDL2,
@@ -38,6 +39,7 @@ if [ "$scope" = game ]; then
 else
   configure+=(-DQUOVIX_TESTS=ON -DQUOVIX_BENCHMARKS=ON)
 fi
+check_writable "$build_dir"
 # shellcheck disable=SC2086 # QUOVIX_CMAKE_ARGS is a list of words
-cmake -S . -B "$build_dir" "${configure[@]}" ${QUOVIX_CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "${QUOVIX_JOBS:-$(nproc)}" "${build[@]}"
+as_owner cmake -S . -B "$build_dir" "${configure[@]}" ${QUOVIX_CMAKE_ARGS:-}
+as_owner cmake --build "$build_dir" -j "$(quovix_jobs)" "${build[@]}"

@@ -3,19 +3,19 @@
 #   scripts/test_arm.sh [armel|armhf|aarch64] [CTEST_ARGS...]   (default armel)
 # Builds it first (scripts/cross_build.sh ARCH tests, which skips what is
 # done), then ctest with the emulator the toolchain file set, in parallel
-# (QUOVIX_ARM_JOBS, default all cores, for the build and the tests). The
+# (QUOVIX_ARM_JOBS, default QUOVIX_JOBS or all cores, for the build and the
+# tests). The
 # real-window walk through the desktop game has no place here and is left
 # out, with every test whose label matches QUOVIX_ARM_SKIP_LABELS (default
 # "e2e"; "e2e|long" leaves out the day-long clock runs too, which take most
 # of the time under emulation). Prints ctest's summary and how long the
 # build and the run took; extra arguments go to ctest.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
 arch=armel
-case ${1:-} in
-  armel | armhf | aarch64) arch=$1; shift ;;
-esac
-jobs=${QUOVIX_ARM_JOBS:-$(nproc)}
+if [ $# -gt 0 ] && arch_row "$1"; then arch=$1; shift; fi
+jobs=${QUOVIX_ARM_JOBS:-$(quovix_jobs)}
 start=$(date +%s)
 QUOVIX_ARM_JOBS=$jobs scripts/cross_build.sh "$arch" tests >/dev/null
 built=$(date +%s)

@@ -9,6 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git clone --quiet "$1" "$work/quovix" || { echo "FAIL: git clone"; exit 1; }
 cd "$work/quovix"
+# A compiler cache shared with the checkout this was cloned from (CI's)
+# sees the clone's paths relative to the clone.
+[ -z "${CCACHE_BASEDIR:-}" ] || export CCACHE_BASEDIR=$work/quovix
 
 # The programs the build made: ELF files outside CMake's own scratch folders.
 programs() {

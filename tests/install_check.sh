@@ -14,20 +14,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage="$work/usr"
 
-problems=0
-fail() { echo "FAIL: $*"; problems=$((problems + 1)); }
+. "$root/tests/check.sh"
 cmake --install "$build" --prefix "$stage" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-echo "-- where the files land"
+step "where the files land"
 launcher="$stage/games/quovix"
 [ -x "$launcher" ] || fail "no launcher games/quovix"
 [ -x "$stage/lib/games/quovix/quovix" ] || fail "no program lib/games/quovix/quovix"
-for media in "$root"/medias/*; do
-  case $media in *.md|*-LICENSE.txt) continue ;; esac
-  cmp -s "$media" "$stage/share/games/quovix/medias/${media##*/}" ||
-    fail "medias/${media##*/} is not installed as it is"
-done
+# The files the game opens, as they are, and nothing else.
+(. "$root/scripts/lib.sh" && game_media) | grep -vx -e CREDITS.md -e '.*-LICENSE.txt' >"$work/media"
+while IFS= read -r media; do
+  cmp -s "$root/medias/$media" "$stage/share/games/quovix/medias/$media" ||
+    fail "medias/$media is not installed as it is"
+done <"$work/media"
+(cd "$stage/share/games/quovix/medias" && find . -type f -printf '%P\n') | grep -vxF -f "$work/media" |
+  while IFS= read -r stray; do echo "FAIL: installed, but not read by the game: medias/$stray"; done |
+  grep . && fail "stray files installed in medias/"
 for doc in LICENSE CREDITS.md digifaw-LICENSE.txt; do
   [ -s "$stage/share/doc/quovix/$doc" ] || fail "no share/doc/quovix/$doc"
 done
@@ -44,7 +47,7 @@ for size in 16 24 32 48 64 128 256; do
   [ "$(png_size "$icon")" = "${size}x$size" ] || fail "icon ${size}x${size} is $(png_size "$icon")"
 done
 
-echo "-- the AppStream screenshots are the pictures of docs/, at their sizes"
+step "the AppStream screenshots are the pictures of docs/, at their sizes"
 shots=0
 while read -r width height name; do
   shots=$((shots + 1))
@@ -54,7 +57,7 @@ while read -r width height name; do
 done < <(sed -n 's|.*<image type="[a-z]*" width="\([0-9]*\)" height="\([0-9]*\)">.*/screenshots/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
 [ "$shots" -ge 7 ] || fail "the metainfo shows $shots screenshot pictures"
 
-echo "-- the launcher's arguments"
+step "the launcher's arguments"
 # ARGUMENTS | status | how standard output begins | lines on standard error
 cases=(
 "--help|0|Usage: quovix [-h|0"
@@ -87,7 +90,7 @@ cmp -s <("$launcher" -h) <("$launcher" --help) || fail "-h and --help print diff
 "$launcher" --help >"$work/help.txt"
 grep -q '"Quit"' "$work/help.txt" || fail "--help does not say how the game ends"
 
-echo "-- the README's controls in --help and in the manual"
+step "the README's controls in --help and in the manual"
 LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manual" >"$work/manual.txt" 2>/dev/null || fail "man cannot show the manual"
 # Each entry of a list as one line: an entry starts at INDENT spaces and
 # goes on with the lines indented deeper.
@@ -162,7 +165,7 @@ while IFS= read -r line; do
 done <"$root/README.md"
 [ "$rows" -ge 4 ] || fail "found no controls table in README.md"
 
-echo "-- the validators"
+step "the validators"
 missing_tools=()
 validate() { # TOOL ARGUMENTS...
   if ! command -v "$1" >/dev/null; then missing_tools+=("$1"); return; fi
@@ -178,8 +181,5 @@ else
 fi
 
 [ "$problems" -eq 0 ] || { echo "$problems problems"; exit 1; }
-if [ ${#missing_tools[@]} -gt 0 ]; then
-  [ "${CI:-}" = true ] && { echo "FAIL: not installed: ${missing_tools[*]}"; exit 1; }
-  echo "SKIP: not installed: ${missing_tools[*]} (./test.sh installs them)"; exit 77
-fi
-echo "PASS: installed as it should be"
+[ ${#missing_tools[@]} -eq 0 ] || require_tools "${missing_tools[@]}"
+finish "installed as it should be"

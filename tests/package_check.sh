@@ -4,32 +4,40 @@
 # put its files, the installed launcher started from another folder for the
 # newcomer's walk in a real X window (Xvfb), then the package removed and
 # nothing of it left behind.
+# Every checker it runs is installed first (scripts/install_missing.sh); one
+# still missing is a failure that names it, never a skip.
 #   package_check.sh DEB PROJECT_ROOT
 set -uo pipefail
-deb=$(readlink -f "$1")
-root=$2
+deb=$(readlink -f -- "$1")
+root=$(readlink -f -- "$2")
+. "$root/tests/check.sh"
+. "$root/scripts/lib.sh"
 work=$(mktemp -d)
-apt=(apt-get -o DPkg::Lock::Timeout=600)
-installed=""
+package_on=""
 cleanup() {
-  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge -y quovix >/dev/null 2>&1
+  [ -n "$package_on" ] && "$root/scripts/install_missing.sh" --purge quovix >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
-problems=0
-fail() { echo "FAIL: $*"; problems=$((problems + 1)); }
-step() { echo "-- $*"; }
 
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: package_check.sh installs a package: run it as root"; exit 1; }
-dpkg-query -W -f='${Status}' quovix 2>/dev/null | grep -q "install ok installed" &&
-  { echo "FAIL: quovix is installed already"; exit 1; }
+installed quovix && { echo "FAIL: quovix is installed already"; exit 1; }
+
+# The checkers and the walk's tools: TOOL PACKAGE.
+tools=(lintian:lintian desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db
+       Xvfb:xvfb xdotool:xdotool xwd:x11-apps xwininfo:x11-utils xprop:x11-utils
+       convert:imagemagick evilwm:evilwm)
+"$root/scripts/install_missing.sh" "${tools[@]#*:}" >"$work/tools.log" 2>&1 || cat "$work/tools.log"
+for entry in "${tools[@]}"; do
+  command -v "${entry%%:*}" >/dev/null || { echo "FAIL: ${entry%%:*} is missing (package ${entry#*:})"; exit 1; }
+done
 
 step "lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+check "lintian reports errors" lintian --fail-on error "$deb"
 
 step "apt-get install $deb"
-installed=yes
-DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+package_on=yes
+"$root/scripts/install_missing.sh" --deb "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "FAIL: the package does not install"; exit 1; }
 dpkg -L quovix >"$work/files"
 
@@ -44,13 +52,13 @@ version=$(dpkg-query -W -f='${Version}' quovix)
 
 step "the installed game, started from another folder"
 mkdir "$work/elsewhere"
-SDL12COMPAT_WINDOW_SCALING=1 bash "$root/tests/e2e/desktop_walk.sh" /usr/games/quovix "$work/elsewhere" ||
+bash "$root/tests/e2e/desktop_walk.sh" /usr/games/quovix "$work/elsewhere" ||
   fail "the walk through the installed game"
 
 step "apt-get purge quovix"
-DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge -y quovix >"$work/apt.log" 2>&1 ||
+"$root/scripts/install_missing.sh" --purge quovix >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "the package does not come off"; }
-installed=""
+package_on=""
 while IFS= read -r path; do
   # Folders other packages share (/usr/games, /usr/share/man/man6 ...) stay.
   [ -d "$path" ] && ! [ -L "$path" ] && continue
@@ -61,5 +69,4 @@ for folder in /usr/lib/games/quovix /usr/share/games/quovix /usr/share/doc/quovi
 done
 dpkg-query -W -f='${Status}' quovix 2>/dev/null | grep -q "installed" && fail "dpkg still knows quovix"
 
-[ "$problems" -eq 0 ] || { echo "$problems problems"; exit 1; }
-echo "PASS: installed, played from another folder, removed without a trace"
+finish "installed, played from another folder, removed without a trace"

@@ -12,7 +12,8 @@
 # The output is deterministic: all randomness uses fixed seeds.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+ROOT=$project_root
 OUT="$ROOT/medias"
 FONT_PKG=fonts-monoid
 FONT_SRC=/usr/share/fonts/truetype/monoid/Monoid-Bold.ttf

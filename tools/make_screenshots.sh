@@ -16,7 +16,8 @@
 # OUT_DIR/NAME@3x.png, the same enlarged three times with square pixels.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+ROOT=$project_root
 OUT="${1:-$ROOT/docs}"
 SHOTS=(title menu chooser match-basic match-future pause gameover)
 

@@ -9,8 +9,11 @@
 set -uo pipefail
 game=$1
 root=$2
+# A missing tool skips the walk, but fails it in CI (CI=true).
 for tool in Xvfb xdotool xwd xwininfo xprop convert evilwm; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null && continue
+  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
+  echo "SKIP: $tool is not installed"; exit 77
 done
 
 work=$(mktemp -d)
@@ -32,14 +35,10 @@ fail() {
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quovix-walk-failure.png" && echo "last screenshot: ${TMPDIR:-/tmp}/quovix-walk-failure.png"; exit 1; }
 step() { echo "-- $*"; }
 
-# A display of our own.
-exec 3>"$work/display"
-# Room for the window at three times the game's 320x240.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own, with room for the window at three times the
+# game's 320x240.
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
+start_xvfb "$work" 1280x1024x24 || fail "Xvfb did not start"
 screen_size=$(xwininfo -root | awk '$1 == "-geometry" { sub(/[+-].*/, "", $2); print $2 }')
 
 # SDL 1.2 on SDL2 goes to the full screen by asking the window manager:

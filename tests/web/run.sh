@@ -8,7 +8,8 @@
 # QUOVIX_SCRIPTED names the scripted native game (a build's
 # tests/quovix_scripted); without it, build/'s is used, built if missing.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
+cd -- "$project_root"
 root=$PWD
 
 packages=(chromium nodejs)

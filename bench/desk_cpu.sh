@@ -3,14 +3,15 @@
 # window (Xvfb), on the real clock, standing in the main menu or playing a
 # Clock match (the computer on both rackets), with the dummy audio driver
 # (the music is still decoded and mixed).
-#   scripts/desk_cpu.sh [GAME [SECONDS]]   (default: build/quovix, 30)
+#   bench/desk_cpu.sh [GAME [SECONDS]]   (default: build/quovix, 30)
 # Prints, for each screen, the share of one core the game's whole process
 # took over SECONDS (utime + stime from /proc), then its wake-ups: the
 # system calls per second, and the sleeps among them, counted by strace -c -f
 # over 10 s. Run it with LD_LIBRARY_PATH pointing at SDL 1.2 on SDL2's
 # libSDL-1.2.so.0 to measure that library. Needs Xvfb, xdotool and strace.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+cd -- "$project_root"
 game=$(realpath "${1:-build/quovix}")
 seconds=${2:-30}
 for tool in Xvfb xdotool strace; do
@@ -20,19 +21,9 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_run "$work"' EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "640x480x${DESK_DEPTH:-24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "desk_cpu: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb "$work" "640x480x${DESK_DEPTH:-24}" || { echo "desk_cpu: Xvfb did not start" >&2; exit 1; }
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 ticks=$(getconf CLK_TCK)

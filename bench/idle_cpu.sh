@@ -5,15 +5,16 @@
 #     /proc before it is asked to quit (SIGTERM, which the video library
 #     turns into a quit request);
 #   - bench/idle_cpu in the main menu and in a "1 player" match.
-#   scripts/idle_cpu.sh [BUILD_DIR [SECONDS]]   (default: build, 10)
+#   bench/idle_cpu.sh [BUILD_DIR [SECONDS]]   (default: build, 10)
 # Prints ms of CPU per s of wall time; the loops sleep away the rest of each
 # frame, so this stays far below 1000.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
+cd -- "$project_root"
 build=${1:-build}
 seconds=${2:-10}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target quovix idle_cpu -j "$(nproc)" >/dev/null
+cmake --build "$build" --target quovix idle_cpu -j "$(quovix_jobs)" >/dev/null
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 # The real game: utime + stime of the whole process, in clock ticks.

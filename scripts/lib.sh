@@ -1,0 +1,143 @@
+# The shell library of the project's scripts, sourced by each of them right
+# after it finds its own folder:
+#   . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"          (in scripts/)
+#   . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/scripts/lib.sh"  (at the top)
+# readlink -f resolves a symlinked script to its real place and makes the
+# path absolute, so neither CDPATH nor a name that starts with "-" can send
+# it elsewhere. What it gives:
+#   project_root            the checkout's top folder (absolute, symlinks resolved)
+#   installed PACKAGE       whether the Debian package is installed
+#   root_or_sudo            as_root=() as root, (sudo) with sudo; status 1 with neither
+#   apt_get ARGUMENTS...    apt-get as root, waiting for another apt's locks
+#   pasteable WORD...       the words quoted as a shell would need them pasted
+#   foreign_owner           the checkout owner's uid when root works in a user's checkout
+#   as_owner COMMAND...     runs a command as the checkout's owner (see below)
+#   check_writable FOLDER   says plainly what to do with a folder root left behind
+#   quovix_jobs             parallel jobs: QUOVIX_JOBS, by default one per core
+#   arch_row NAME           NAME's row of cmake/architectures.txt; arch_names, the names
+#   game_media              the files of medias/ the game reads, and their credits
+#   copy_game_media FOLDER  copies those into FOLDER/medias
+#   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
+#   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
+unset CDPATH
+
+project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+root_or_sudo() {
+  as_root=()
+  [ "$(id -u)" -eq 0 ] && return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  as_root=(sudo)
+}
+
+pasteable() {
+  local word out=""
+  for word in "$@"; do
+    case $word in
+      *[!A-Za-z0-9_./:=+,@%-]* | "") out+=" $(printf '%q' "$word")" ;;
+      *) out+=" $word" ;;
+    esac
+  done
+  printf '%s\n' "${out# }"
+}
+
+# apt waits for dpkg's lock itself (DPkg::Lock::Timeout) but gives up at
+# once on the locks of the package lists and of the download folder, which
+# an unattended upgrade holds while it downloads: those are tried again, for
+# up to QUOVIX_APT_WAIT seconds (ten minutes). Needs root_or_sudo first; its
+# caller removes $apt_errors when interrupted (scripts/install_missing.sh
+# traps it).
+apt_errors=""
+apt_get() {
+  local deadline=$((SECONDS + ${QUOVIX_APT_WAIT:-600}))
+  apt_errors=$(mktemp)
+  while true; do
+    if "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$apt_errors"; then
+      cat "$apt_errors" >&2; rm -f "$apt_errors"; return 0
+    fi
+    cat "$apt_errors" >&2
+    if ! grep -q "Could not get lock" "$apt_errors" || [ $SECONDS -ge $deadline ]; then
+      rm -f "$apt_errors"; return 1
+    fi
+    echo "Another apt holds its lock: trying again in 10 s." >&2
+    sleep 10
+  done
+}
+
+# Only the installs need root. Run as root (sudo ./play.sh) in a checkout
+# that a user owns, the builds and test runs go as that user, so that no
+# root-owned file is left where the user builds next.
+foreign_owner() { # the owner's uid when root works in a user's checkout
+  local owner
+  owner=$(stat -c %u -- "$project_root")
+  [ "$(id -u)" -eq 0 ] && [ "$owner" -ne 0 ] && echo "$owner"
+  return 0
+}
+as_owner() {
+  local owner
+  owner=$(foreign_owner)
+  if [ -n "$owner" ]; then
+    setpriv --reuid="$owner" --regid="$(stat -c %g -- "$project_root")" --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+# A folder the build writes to that belongs to someone else than who builds
+# (left by an earlier run as root) is named with the one command that gives
+# it back.
+check_writable() { # FOLDER
+  local builder
+  [ -e "$1" ] || return 0
+  builder=$(foreign_owner)
+  builder=${builder:-$(id -u)}
+  [ "$builder" -eq 0 ] || [ "$(stat -c %u -- "$1")" -eq "$builder" ] || {
+    echo "$1 belongs to $(stat -c %U -- "$1") (an earlier run as root?); give it back with:" \
+         "sudo chown -R $(pasteable "$(stat -c %U -- "$project_root"):" "$(readlink -f -- "$1")")" >&2
+    return 1; }
+}
+
+quovix_jobs() { echo "${QUOVIX_JOBS:-$(nproc)}"; }
+
+# The architectures of the cross builds: cmake/architectures.txt, which the
+# toolchain files read too.
+arch_table=$project_root/cmake/architectures.txt
+arch_row() { # arch_row NAME: sets deb_arch, triplet, processor, qemu, qemu_cpu
+  local name
+  while read -r name deb_arch triplet processor qemu qemu_cpu; do
+    [ "$name" = "$1" ] && return 0
+  done < <(grep -v '^#' "$arch_table")
+  return 1
+}
+arch_names() { grep -v '^#' "$arch_table" | awk 'NF { print $1 }'; }
+
+# The files of medias/ the game opens, as src/quovix.h names them, then the
+# credits and the licences that must travel with them.
+game_media() {
+  { grep -o 'MEDIA_DIR "[^"/]*"' "$project_root/src/quovix.h" | sed 's/^MEDIA_DIR "\(.*\)"$/\1/'
+    (cd "$project_root/medias" && printf '%s\n' CREDITS.md *-LICENSE.txt)
+  } | sort -u
+}
+copy_game_media() { # FOLDER
+  local file
+  mkdir -p -- "$1/medias"
+  game_media | while IFS= read -r file; do cp -- "$project_root/medias/$file" "$1/medias/$file"; done
+}
+
+# A display of one's own: Xvfb on a display number it picks itself, its
+# pid in xvfb_pid, DISPLAY exported. SCREEN is Xvfb's WIDTHxHEIGHTxDEPTH;
+# FOLDER keeps its log.
+start_xvfb() { # FOLDER SCREEN
+  local _
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+  [ -s "$1/display" ] || return 1
+  export DISPLAY=":$(head -1 "$1/display")"
+}
+end_run() { # FOLDER
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf -- "$1"
+}
