@@ -47,18 +47,8 @@ sysroot=$out/sysroot
 logs=$out/logs
 mkdir -p "$logs"
 
-step() { # step NAME COMMAND...: runs the command with its output in a log
-  local name=$1
-  shift
-  if ! "$@" >"$logs/$name.log" 2>&1; then
-    echo "cross_build: $name failed; the end of $logs/$name.log:" >&2
-    tail -n 40 "$logs/$name.log" >&2
-    exit 1
-  fi
-}
-
 # 1. Host tools, refused when their install would remove a package.
-step host-tools scripts/install_missing.sh --no-removals "g++-$triplet" qemu-user cmake make pkg-config
+logged host-tools scripts/install_missing.sh --no-removals "g++-$triplet" qemu-user cmake make pkg-config
 
 # 2. The sysroot. The private apt state reads the machine's own package
 # sources, but keeps its lists, its (empty) installed set and its downloads
@@ -107,12 +97,12 @@ unpack() { # unpack ROOT DEB...: unpacks each package, keeping its file list
 
 wanted="${target_packages[*]}"
 if [ ! -f "$sysroot/.complete" ] || [ "$(cat "$sysroot/.complete")" != "$wanted" ]; then
-  step target-update target_apt update
-  step target-download target_apt install -y --download-only "${target_packages[@]}"
+  logged target-update target_apt update
+  logged target-download target_apt install -y --download-only "${target_packages[@]}"
   rm -rf "$sysroot"
   mkdir -p "$sysroot"
-  step target-unpack unpack "$sysroot" "$apt_dir"/archives/*.deb
-  step target-relink relink "$sysroot"
+  logged target-unpack unpack "$sysroot" "$apt_dir"/archives/*.deb
+  logged target-relink relink "$sysroot"
   echo "$wanted" >"$sysroot/.complete"
 fi
 
@@ -128,11 +118,11 @@ if [ "$arch" != armel ] && { [ ! -f "$port_libs/.complete" ] || [ "$(cat "$port_
   rm -rf "$port_apt" "$port_libs"
   mkdir -p "$port_apt/archives/partial" "$port_apt/cache"
   : >"$port_apt/status"
-  [ -d "$apt_dir/lists" ] && [ -n "$(ls -- "$apt_dir/lists")" ] || step target-update target_apt update
-  step port-download arch_apt "$port_apt" install -y --download-only "${port_packages[@]}"
+  [ -d "$apt_dir/lists" ] && [ -n "$(ls -- "$apt_dir/lists")" ] || logged target-update target_apt update
+  logged port-download arch_apt "$port_apt" install -y --download-only "${port_packages[@]}"
   mkdir -p "$port_libs"
-  step port-unpack unpack "$port_libs" "$port_apt"/archives/*.deb
-  step port-relink relink "$port_libs"
+  logged port-unpack unpack "$port_libs" "$port_apt"/archives/*.deb
+  logged port-relink relink "$port_libs"
   echo "${port_packages[*]}" >"$port_libs/.complete"
 fi
 
@@ -141,10 +131,10 @@ configure_and_build() { # NAME CMAKE_ARGS...
   local name=$1
   shift
   # shellcheck disable=SC2086
-  step "configure-$name" cmake -S "$root" -B "$out/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  logged "configure-$name" cmake -S "$root" -B "$out/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQUOVIX_ARM_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
     ${QUOVIX_ARM_CMAKE_ARGS:-}
-  step "build-$name" cmake --build "$out/$name" -j "${QUOVIX_ARM_JOBS:-$(quovix_jobs)}"
+  logged "build-$name" cmake --build "$out/$name" -j "${QUOVIX_ARM_JOBS:-$(quovix_jobs)}"
 }
 for build in "${builds[@]}"; do
   case $build in

@@ -19,6 +19,8 @@
 #   copy_game_media FOLDER  copies those into FOLDER/medias
 #   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
+#   logged NAME COMMAND...  runs a build step with its output in $logs/NAME.log, shown
+#                           (its end) and fatal only when the step fails
 unset CDPATH
 
 project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
@@ -140,4 +142,14 @@ end_run() { # FOLDER
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf -- "$1"
+}
+
+logged() { # NAME COMMAND...
+  local name=$1
+  shift
+  if ! "$@" >"$logs/$name.log" 2>&1; then
+    echo "$(basename -- "$0" .sh): $name failed; the end of $logs/$name.log:" >&2
+    tail -n 40 "$logs/$name.log" >&2
+    exit 1
+  fi
 }
