@@ -28,13 +28,13 @@
 # (default: the cores, at most 8); QUOVIX_SHARED_SOURCES, the tarballs'
 # folder (default: shared/sources beside the checkout or one level up).
 set -euo pipefail
-here=$(cd -P -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd -P -- "$here/.." && pwd)
-cd "$root"
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$project_root
 archs=("$@")
 [ ${#archs[@]} -gt 0 ] || archs=(aarch64 armhf)
 out=$root/build-port
-jobs=${QUOVIX_PORT_JOBS:-$(nproc)}
+jobs=${QUOVIX_PORT_JOBS:-$(quovix_jobs)}
 [ "$jobs" -le 8 ] || jobs=8
 # shared/ stands beside the checkout (a worktree may be a level deeper).
 shared=${QUOVIX_SHARED_SOURCES:-}
@@ -115,7 +115,7 @@ src_apt source --print-uris "${debian_sources[@]}" 2>/dev/null | grep "^'" | awk
 [ "$(cut -d' ' -f1 "$out/source-files" | grep -c '\.dsc$')" -eq ${#debian_sources[@]} ] ||
   { echo "build_port: the archive does not list all of: ${debian_sources[*]}" >&2; exit 1; }
 key=$( { cat "$out/source-files"; (cd "$shared" && sha256sum "${shared_sources[@]}"); echo "$zig_version";
-         cat "$here/build_port.sh"; } | sha256sum | cut -c1-16)
+         cat "$root/scripts/build_port.sh"; } | sha256sum | cut -c1-16)
 libs_home=$cache/libs-$key
 
 needs_libs=()
