@@ -29,5 +29,8 @@ int main(int argc, char *argv[])
     if (ball.image != nullptr)
         SDL_FreeSurface(ball.image);
     Terminate_and_free(&game);
+#ifdef QUOVIX_WEB
+    web_end_from_a_timer();
+#endif
     return exit_status;
 }

@@ -313,6 +313,7 @@ const char *missing_display();
 // web: what only the browser build needs
 void web_open_gamepad_when_it_appears();
 void web_sleep_until(Uint32 due);
+void web_end_from_a_timer();
 #endif
 
 #endif

@@ -5,6 +5,7 @@
 
 #ifdef QUOVIX_WEB
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 // A browser's timer wakes a sleeper a millisecond or more late, and at
@@ -29,6 +30,15 @@ void web_sleep_until(Uint32 due)
         SDL_Delay(static_cast<Uint32>(left - WAKE_EARLY_MS));
     while (static_cast<Sint32>(due - SDL_GetTicks()) > 0)
         give_browser_its_turn();
+}
+
+// The browser ends the run (the exit handler, then the page's word) only
+// when main returns inside a callback that looks for that end, as a timer's
+// does; resumed by give_browser_its_turn's message, nothing would look. So
+// the last wait before main returns is a timer's.
+void web_end_from_a_timer()
+{
+    emscripten_sleep(0);
 }
 
 // How often the browser is asked, while no joystick is open.
