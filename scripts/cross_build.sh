@@ -127,6 +127,14 @@ if [ "$arch" != armel ] && { [ ! -f "$port_libs/.complete" ] || [ "$(cat "$port_
 fi
 
 # 3. The builds.
+# A compiler cache told to hash paths relative to the checkout (CI's is)
+# would hand the compiler a relative --sysroot, and CMake would then take
+# the sysroot's include folders for others, not know them as the
+# compiler's own and pass them again with -isystem: the sysroot's C
+# library headers would come before the cross compiler's, and a sysroot
+# newer than the cross compiler's C library mixes the two (pthread.h of one
+# with the structures of the other). The cross builds keep absolute paths.
+export CCACHE_BASEDIR=
 configure_and_build() { # NAME CMAKE_ARGS...
   local name=$1
   shift
