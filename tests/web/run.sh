@@ -36,4 +36,6 @@ cp tests/web/native.script "$shots/"
 
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 frame_ms=$(sed -n 's/^constexpr int FRAME_MS = \([0-9]*\);.*/\1/p' src/quovix.h)
-node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms"
+title_hold_ms=$(sed -n 's/^constexpr int TITLE_HOLD_MS = \([0-9]*\);.*/\1/p' src/menu.cpp)
+[ -n "$frame_ms" ] && [ -n "$title_hold_ms" ] || { echo "FRAME_MS or TITLE_HOLD_MS not found in the sources" >&2; exit 1; }
+node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms" "$title_hold_ms"

@@ -2,7 +2,7 @@
 // 127.0.0.1 to Debian's headless Chromium (through puppeteer-core), with the
 // browser's own autoplay policy. The native frames come from the scripted
 // native game (tests/web/native.script), made by tests/web/run.sh.
-//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS
+//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS TITLE_HOLD_MS
 // Writes what it measured as one line "measured: ..." and exits 1 on the
 // first failed check.
 "use strict";
@@ -11,10 +11,13 @@ const http = require("http");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 
-const [webDir, shotsDir, frameMsText] = process.argv.slice(2);
+const [webDir, shotsDir, frameMsText, titleHoldMsText] = process.argv.slice(2);
 const chromium = process.env.QUOVIX_CHROMIUM || "/usr/bin/chromium";
 // A frame only once more than FRAME_MS have passed: the native rate.
 const nativeFps = 1000 / (Number(frameMsText) + 1);
+// The title stands still for TITLE_HOLD_MS before it slides up; a gap of
+// most of that between two frames is the hold.
+const titleHeldMs = 0.8 * Number(titleHoldMsText);
 const SETTLE_MS = 15000;
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -54,16 +57,20 @@ function differences(native, rgba) {
 }
 
 // A loop's pace from its frames' times: the median spacing, which a busy
-// machine's occasional stall leaves alone (the mean is reported beside it).
+// machine's occasional stall leaves alone, and the mean beside it. Where
+// every frame is drawn in turn with no pause of the game's own between them
+// (STEADY), the mean must keep the pace as well: a median alone would pass
+// a loop that loses every third frame.
 const measured = {};
-function paceCheck(what, times) {
+function paceCheck(what, times, fewestFrames, over, steady) {
   const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
   const key = what.replace(/^(the|a) /, "");
-  if (!check(gaps.length > 50, `${what}: ${gaps.length + 1} frames in three seconds`)) return;
-  measured[`${key}_fps`] = +(1000 / gaps[Math.floor(gaps.length / 2)]).toFixed(1);
-  measured[`${key}_fps_mean`] = +((1000 * gaps.length) / (times[times.length - 1] - times[0])).toFixed(1);
-  check(measured[`${key}_fps`] >= 0.95 * nativeFps,
-        `${what} runs at ${measured[`${key}_fps`]} frames a second (${measured[`${key}_fps_mean`]} on average), ` +
+  if (!check(times.length >= fewestFrames, `${what}: ${times.length} frames ${over}`)) return;
+  const median = (measured[`${key}_fps`] = +(1000 / gaps[Math.floor(gaps.length / 2)]).toFixed(1));
+  const mean = (measured[`${key}_fps_mean`] = +((1000 * gaps.length) / (times[times.length - 1] - times[0])).toFixed(1));
+  const least = 0.95 * nativeFps;
+  check(median >= least && (!steady || mean >= least),
+        `${what} runs at ${median} frames a second (${mean} on average${steady ? ", which counts too" : ""}), ` +
         `at least 95 % of the native ${nativeFps.toFixed(1)}`);
 }
 
@@ -193,14 +200,20 @@ async function main() {
     await reaches("menu-0-again", "Up");
     await press("Enter");
     await reaches("chooser-1", "Enter");
+    // The menu draws only what moves: its pace is the title's slide back in,
+    // every step of which is a frame of its own, after the title has been
+    // held still for a moment.
+    const escaped = await read("performance.now()");
     await press("Escape");
+    // While the title slides, nothing heavier than a look at the clock: a
+    // look at the pixels holds the page's thread for tens of milliseconds.
+    await until(`(() => { const times = window.__frames.times, last = times[times.length - 1];
+                          return last > ${escaped} && performance.now() - last > 2 * ${titleHoldMsText}; })()`,
+                SETTLE_MS);
     if (await reaches("menu-back", "Escape")) {
-      // The menu's own pace, over three seconds of frames, once the browser
-      // has compiled the game fully (in the first seconds it runs a quick
-      // first compilation, and compiles the optimised one on the side).
-      await new Promise((r) => setTimeout(r, 3000));
-      const times = await read("window.__frames.times.slice(-400)");
-      paceCheck("the menu", times.filter((t) => t >= times[times.length - 1] - 3000));
+      const times = await read(`window.__frames.times.filter((t) => t > ${escaped})`);
+      const held = times.findIndex((t, i) => i > 0 && t - times[i - 1] >= titleHeldMs);
+      paceCheck("the menu", held < 0 ? times : times.slice(held), 20, "in the title's slide", true);
     }
 
     // A gamepad plugged in now, long after start-up, in the browser's
@@ -234,7 +247,8 @@ async function main() {
     await reaches("chooser-1", "Enter");
     await press("Enter");
     await new Promise((r) => setTimeout(r, 4000));
-    paceCheck("a match", await read("window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000)"));
+    paceCheck("a match", await read("window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000)"),
+              50, "in three seconds", false);
 
     // Full screen: the button, then F11 back; the picture stays a whole multiple.
     await page.click("#fullscreen");
