@@ -16,6 +16,15 @@
 
 #include "quovix.h"
 
+// At a desk, the still screens sleep on the X server's connection.
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_WEB) && defined(SDL_VIDEO_DRIVER_X11)
+#define REST_ON_X_CONNECTION 1
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 #ifndef QUOVIX_HANDHELD
 
 struct DesktopKey {
@@ -395,6 +404,82 @@ int wait_event(SDL_Event *event)
     }
     return 1;
 }
+
+#ifdef REST_ON_X_CONNECTION
+// Where the screen is still, a loop need not look for events at every
+// frame: at a desk every event the menu and the chooser answer comes
+// through the X server's connection, and the game sleeps until that has
+// something to read. Not with a gamepad open, whose moves SDL reads only
+// when asked for events, nor on another video driver (the tests' dummy
+// one among them). A termination signal ends the sleep through a pipe.
+static int rest_pipe[2] = {-1, -1};
+static volatile sig_atomic_t rest_wake_fd = -1;
+
+static int x_connection()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+static int rest_pipe_ready()
+{
+    if (rest_pipe[0] < 0) {
+        if (pipe2(rest_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+            return 0;
+        rest_wake_fd = rest_pipe[1];
+    }
+    return 1;
+}
+
+// Reads what the X server has sent: after this, anything new makes the
+// connection readable.
+static int events_waiting()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    return has_held_back || SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+void rest_until_input(Uint32 *last_frame)
+{
+    if (SDL_JoystickOpened(0))
+        return;
+    int connection = x_connection();
+    if (connection < 0 || !rest_pipe_ready() || events_waiting() || quit_signal != 0)
+        return;
+    struct pollfd sources[] = {{connection, POLLIN, 0}, {rest_pipe[0], POLLIN, 0}};
+    poll(sources, 2, -1);
+    char drained[16];
+    while (read(rest_pipe[0], drained, sizeof drained) > 0) {
+    }
+    // The frames go on where they would have been: what came is shown at
+    // the frame it would have been shown at without the sleep.
+    constexpr Uint32 frame_period = FRAME_MS + 1;
+    *last_frame += (SDL_GetTicks() - *last_frame) / frame_period * frame_period;
+}
+
+void wake_from_rest()
+{
+    int pipe_in = rest_wake_fd;
+    char byte = 0;
+    if (pipe_in >= 0 && write(pipe_in, &byte, 1) < 0) {
+        // full already: the sleep ends all the same
+    }
+}
+#else
+void rest_until_input(Uint32 *last_frame)
+{
+    (void)last_frame;
+}
+
+void wake_from_rest()
+{
+}
+#endif
 
 // Each game pixel becomes a scale x scale block of the window. The screen's
 // 5-6-5 pixels are turned into the window's by two tables of 256, one for

@@ -52,6 +52,7 @@ static void note_quit_signal(int number)
     if (quit_signal != 0)
         return;
     quit_signal = number;
+    wake_from_rest();
     sem_post(&signal_came);
 }
 

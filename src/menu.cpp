@@ -110,6 +110,7 @@ void menu(Game *game)
                 shown = game->mode;
             }
             last_frame = now;
+            rest_until_input(&last_frame);
         }
     }
 

@@ -292,6 +292,10 @@ void desktop_note_joystick(SDL_Joystick *joystick);
 int desktop_translate_event(SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
+// Where the screen is still, sleeps until an event may have come (at once
+// where it cannot tell); *last_frame moves on by whole frames meanwhile.
+void rest_until_input(Uint32 *last_frame);
+void wake_from_rest(); // from a signal handler: ends that sleep
 SDL_Surface *open_screen();                 // null when the library refuses
 int show_screen(SDL_Surface *screen);       // SDL_Flip's result
 SDL_Surface *to_screen_format(SDL_Surface *picture);

@@ -131,6 +131,7 @@ int select_skin(Game *game)
                 shown = game->skin;
             }
             last_frame = now;
+            rest_until_input(&last_frame);
         }
     }
 

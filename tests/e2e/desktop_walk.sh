@@ -284,4 +284,16 @@ kill -0 "$game_pid" 2>/dev/null && fail "the game is still running after Quit"
 wait "$game_pid"; status=$?
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after Quit, expected 0"; }
+
+step "started again and left in its still menu, which sleeps until an event: SIGTERM ends it in order"
+start_game || fail "no window named Quovix on the second start"
+wait_for "the main menu" 30 menu_on 0
+press Down; wait_for "cursor on Clock" 10 menu_on 1
+sleep 1
+kill -TERM "$game_pid"
+# Past the grace the watch would end it with 143 and say so: a sleep the
+# signal did not end.
+wait "$game_pid"; status=$?
+game_pid=""
+[ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after SIGTERM in the menu, expected 0"; }
 echo "PASS: the walk ended with status 0"

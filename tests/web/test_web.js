@@ -57,20 +57,28 @@ function differences(native, rgba) {
 }
 
 // A loop's pace from its frames' times: the median spacing, which a busy
-// machine's occasional stall leaves alone, and the mean beside it. Where
+// machine's occasional stall leaves alone, with the mean beside it. Where
 // every frame is drawn in turn with no pause of the game's own between them
-// (STEADY), the mean must keep the pace as well: a median alone would pass
-// a loop that loses every third frame.
+// (STEADY), three frames in four must come at the pace too: a median alone
+// would pass a loop that loses every third frame.
 const measured = {};
 function paceCheck(what, times, fewestFrames, over, steady) {
   const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
   const key = what.replace(/^(the|a) /, "");
   if (!check(times.length >= fewestFrames, `${what}: ${times.length} frames ${over}`)) return;
-  const median = (measured[`${key}_fps`] = +(1000 / gaps[Math.floor(gaps.length / 2)]).toFixed(1));
-  const mean = (measured[`${key}_fps_mean`] = +((1000 * gaps.length) / (times[times.length - 1] - times[0])).toFixed(1));
+  const fps = (gap) => +(1000 / gap).toFixed(1);
+  const median = (measured[`${key}_fps`] = fps(gaps[Math.floor(gaps.length / 2)]));
+  measured[`${key}_fps_mean`] = +((1000 * gaps.length) / (times[times.length - 1] - times[0])).toFixed(1);
   const least = 0.95 * nativeFps;
-  check(median >= least && (!steady || mean >= least),
-        `${what} runs at ${median} frames a second (${mean} on average${steady ? ", which counts too" : ""}), ` +
+  let steadyText = "";
+  let steadyOk = true;
+  if (steady) {
+    const threeInFour = (measured[`${key}_fps_three_in_four`] = fps(gaps[Math.floor((gaps.length * 3) / 4)]));
+    steadyOk = threeInFour >= least;
+    steadyText = `, three frames in four at ${threeInFour} or faster`;
+  }
+  check(median >= least && steadyOk,
+        `${what} runs at ${median} frames a second (${measured[`${key}_fps_mean`]} on average${steadyText}), ` +
         `at least 95 % of the native ${nativeFps.toFixed(1)}`);
 }
 
