@@ -275,6 +275,7 @@ SDL_Surface *open_screen()
         int depth = display->vfmt->BitsPerPixel;
         if (scale > 1 || depth != SCREEN_BPP) {
             window = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, depth, 0);
+            forget_presented();
             if (window != nullptr) {
                 shown_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP,
                                                     0xF800, 0x07E0, 0x001F, 0);
@@ -295,10 +296,20 @@ int show_screen(SDL_Surface *screen)
         return SDL_Flip(screen);
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
         return -1;
-    present_scaled(screen, window, window_scale);
+    // A window of two buffers would want the whole picture on every flip.
+    if (window->flags & SDL_DOUBLEBUF)
+        forget_presented();
+    static SDL_Rect changed[PRESENT_AREAS_MAX];
+    int count = present_changes(screen, window, window_scale, changed);
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);
-    return SDL_Flip(window);
+    if (window->flags & SDL_DOUBLEBUF)
+        return SDL_Flip(window);
+    // Nothing changed, nothing to send (the X library would still wait on
+    // the server for it).
+    if (count > 0)
+        SDL_UpdateRects(window, count, changed);
+    return 0;
 }
 
 // A picture drawn every frame is kept in the format of the screen it is
@@ -522,11 +533,12 @@ static int same_format(const SDL_PixelFormat &a, const SDL_PixelFormat &b)
 // 76800 pixels, and a loop over a width only known at run time costs as
 // much again as the conversion.
 template <typename Pixel, int Scale>
-static void scale_row_by(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+static void scale_row_by(const Uint16 *from, int count, Uint8 *to, int scale,
+                         const PixelTables &tables)
 {
     Pixel *out = reinterpret_cast<Pixel *>(to);
     const int width = Scale > 0 ? Scale : scale;
-    for (int x = 0; x < SCREEN_W; x++) {
+    for (int x = 0; x < count; x++) {
         Uint16 pixel = from[x];
         Pixel shown = static_cast<Pixel>(tables.high[pixel >> 8] | tables.low[pixel & 0xFF]);
         for (int i = 0; i < width; i++)
@@ -536,27 +548,29 @@ static void scale_row_by(const Uint16 *from, Uint8 *to, int scale, const PixelTa
 }
 
 template <typename Pixel>
-static void scale_row(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+static void scale_row(const Uint16 *from, int count, Uint8 *to, int scale,
+                      const PixelTables &tables)
 {
     switch (scale) {
     case 1:
-        scale_row_by<Pixel, 1>(from, to, scale, tables);
+        scale_row_by<Pixel, 1>(from, count, to, scale, tables);
         break;
     case 2:
-        scale_row_by<Pixel, 2>(from, to, scale, tables);
+        scale_row_by<Pixel, 2>(from, count, to, scale, tables);
         break;
     case 3:
-        scale_row_by<Pixel, 3>(from, to, scale, tables);
+        scale_row_by<Pixel, 3>(from, count, to, scale, tables);
         break;
     default:
-        scale_row_by<Pixel, 0>(from, to, scale, tables);
+        scale_row_by<Pixel, 0>(from, count, to, scale, tables);
         break;
     }
 }
 
-static void scale_row_3_bytes(const Uint16 *from, Uint8 *to, int scale, const PixelTables &tables)
+static void scale_row_3_bytes(const Uint16 *from, int count, Uint8 *to, int scale,
+                              const PixelTables &tables)
 {
-    for (int x = 0; x < SCREEN_W; x++) {
+    for (int x = 0; x < count; x++) {
         Uint16 pixel = from[x];
         Uint32 shown = tables.high[pixel >> 8] | tables.low[pixel & 0xFF];
         for (int i = 0; i < scale; i++) {
@@ -575,7 +589,9 @@ static void scale_row_3_bytes(const Uint16 *from, Uint8 *to, int scale, const Pi
     }
 }
 
-void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale)
+// One area of the screen, in the screen's pixels.
+static void present_area(const SDL_Surface *screen, SDL_Surface *target, int scale,
+                         const SDL_Rect &area)
 {
     static PixelTables tables;
     static int tables_made = 0;
@@ -584,18 +600,102 @@ void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale)
         tables_made = 1;
     }
     const int bytes = target->format->BytesPerPixel;
-    const size_t row_bytes = static_cast<size_t>(SCREEN_W) * scale * bytes;
-    for (int y = 0; y < SCREEN_H; y++) {
+    const size_t row_bytes = static_cast<size_t>(area.w) * scale * bytes;
+    for (int y = area.y; y < area.y + area.h; y++) {
         const Uint16 *from = reinterpret_cast<const Uint16 *>(
-            static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
-        Uint8 *to = static_cast<Uint8 *>(target->pixels) + y * scale * target->pitch;
+                                 static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch) +
+                             area.x;
+        Uint8 *to = static_cast<Uint8 *>(target->pixels) + y * scale * target->pitch +
+                    static_cast<size_t>(area.x) * scale * bytes;
         if (bytes == 4)
-            scale_row<Uint32>(from, to, scale, tables);
+            scale_row<Uint32>(from, area.w, to, scale, tables);
         else if (bytes == 2)
-            scale_row<Uint16>(from, to, scale, tables);
+            scale_row<Uint16>(from, area.w, to, scale, tables);
         else
-            scale_row_3_bytes(from, to, scale, tables);
+            scale_row_3_bytes(from, area.w, to, scale, tables);
         for (int copy = 1; copy < scale; copy++)
             memcpy(to + copy * target->pitch, to, row_bytes);
     }
+}
+
+void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale)
+{
+    present_area(screen, target, scale, SDL_Rect{0, 0, SCREEN_W, SCREEN_H});
+}
+
+// What was last presented through present_changes, tile by tile: a match
+// changes a few tiles a frame (the ball, the rackets, a score), and only
+// those are scaled and sent to the X server.
+static Uint16 presented[SCREEN_H][SCREEN_W];
+static int presented_known = 0;
+
+void forget_presented()
+{
+    presented_known = 0;
+}
+
+static const Uint16 *screen_row(const SDL_Surface *screen, int y)
+{
+    return reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(screen->pixels) +
+                                            y * screen->pitch);
+}
+
+constexpr int TILES_ACROSS = SCREEN_W / PRESENT_TILE;
+
+// The tiles of one row of them that differ from what was presented, a bit
+// each: a row of pixels that has not changed is passed over in one compare.
+static Uint32 changed_tiles(const SDL_Surface *screen, int tile_y)
+{
+    Uint32 tiles = 0;
+    for (int y = tile_y * PRESENT_TILE; y < (tile_y + 1) * PRESENT_TILE; y++) {
+        const Uint16 *row = screen_row(screen, y);
+        if (memcmp(row, presented[y], sizeof presented[y]) == 0)
+            continue;
+        for (int tile_x = 0; tile_x < TILES_ACROSS; tile_x++)
+            if (memcmp(row + tile_x * PRESENT_TILE, &presented[y][tile_x * PRESENT_TILE],
+                       PRESENT_TILE * sizeof(Uint16)) != 0)
+                tiles |= 1u << tile_x;
+    }
+    return tiles;
+}
+
+// The changed tiles of one row of tiles, each run of them one area.
+static int changed_runs(const SDL_Surface *screen, int tile_y, SDL_Rect *areas)
+{
+    const Uint32 tiles = changed_tiles(screen, tile_y);
+    int count = 0;
+    for (int tile_x = 0; tile_x < TILES_ACROSS; tile_x++) {
+        if (!(tiles & (1u << tile_x)))
+            continue;
+        SDL_Rect *last = count > 0 ? &areas[count - 1] : nullptr;
+        if (last != nullptr && last->x + last->w == tile_x * PRESENT_TILE)
+            last->w += PRESENT_TILE;
+        else
+            areas[count++] = SDL_Rect{static_cast<Sint16>(tile_x * PRESENT_TILE),
+                                      static_cast<Sint16>(tile_y * PRESENT_TILE), PRESENT_TILE,
+                                      PRESENT_TILE};
+    }
+    return count;
+}
+
+int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, SDL_Rect *areas)
+{
+    int count = 0;
+    if (!presented_known) {
+        areas[count++] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
+    } else {
+        for (int tile_y = 0; tile_y < SCREEN_H / PRESENT_TILE; tile_y++)
+            count += changed_runs(screen, tile_y, areas + count);
+    }
+    for (int n = 0; n < count; n++) {
+        SDL_Rect &area = areas[n];
+        present_area(screen, target, scale, area);
+        for (int y = area.y; y < area.y + area.h; y++)
+            memcpy(&presented[y][area.x], screen_row(screen, y) + area.x,
+                   area.w * sizeof(Uint16));
+        area = SDL_Rect{static_cast<Sint16>(area.x * scale), static_cast<Sint16>(area.y * scale),
+                        static_cast<Uint16>(area.w * scale), static_cast<Uint16>(area.h * scale)};
+    }
+    presented_known = 1;
+    return count;
 }

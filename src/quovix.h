@@ -303,6 +303,13 @@ int window_scale_for(int display_w, int display_h);
 // The 5-6-5 screen into a window of 2, 3 or 4 bytes a pixel (locked, at
 // least scale times the screen's size), each pixel a scale x scale block.
 void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale);
+// The same for only what changed since the last call (all of it on the
+// first, and after forget_presented): the areas it scaled, in the target's
+// pixels, at most PRESENT_AREAS_MAX of them, whole tiles of the screen.
+constexpr int PRESENT_TILE = 16;
+constexpr int PRESENT_AREAS_MAX = (SCREEN_W / PRESENT_TILE) * (SCREEN_H / PRESENT_TILE) / 2 + 1;
+int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, SDL_Rect *areas);
+void forget_presented();
 
 // The first termination signal (SIGTERM, SIGINT, SIGHUP) that came, 0 for
 // none: a quit request, which poll_event and wait_event hand out once.

@@ -3,7 +3,10 @@
 // in the display's own pixel format. Every game pixel must become a uniform
 // block of its colour, each channel widened to 8 bits by repeating its top
 // bits (white stays white) and then cut to the window's own bits.
+#include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -92,6 +95,70 @@ TEST_F(PresentTest, EveryGamePixelBecomesAUniformBlockInTheWindowsFormat)
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// Frame after frame only the tiles that changed are scaled again, a run of
+// them in a row of tiles one area: the window must always end up as a
+// whole present of the screen would make it, and the areas name exactly
+// the tiles that changed, in the window's pixels.
+TEST_F(PresentTest, OnlyTheChangedTilesAreScaledAgainAndTheWindowStaysWhole)
+{
+    constexpr int scale = 3;
+    constexpr int T = PRESENT_TILE;
+    constexpr int S = T * scale;
+    Surface screen(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, 0xF800, 0x07E0,
+                                        0x001F, 0));
+    Surface window(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W * scale, SCREEN_H * scale, 32,
+                                        0xFF0000, 0x00FF00, 0x0000FF, 0));
+    Surface whole(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W * scale, SCREEN_H * scale, 32,
+                                       0xFF0000, 0x00FF00, 0x0000FF, 0));
+    ASSERT_TRUE(screen && window && whole);
+    SDL_FillRect(screen.get(), nullptr, 0x1234);
+    auto set = [&](int x, int y, Uint16 colour) {
+        reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x] =
+            colour;
+    };
+    struct Change {
+        const char *what;
+        std::vector<std::array<int, 2>> pixels;
+        std::vector<std::array<int, 4>> areas; // x, y, w, h in the window
+    };
+    const Change frames[] = {
+        {"the first frame: all of it", {}, {{0, 0, SCREEN_W * scale, SCREEN_H * scale}}},
+        {"nothing changed", {}, {}},
+        {"the top left pixel", {{0, 0}}, {{0, 0, S, S}}},
+        {"one pixel inside a tile", {{T + 1, 2 * T + 1}}, {{S, 2 * S, S, S}}},
+        {"two neighbouring tiles: one run", {{T - 1, 0}, {T, 0}}, {{0, 0, 2 * S, S}}},
+        {"two tiles apart in a row: two areas", {{0, 5}, {5 * T, 5}}, {{0, 0, S, S}, {5 * S, 0, S, S}}},
+        {"two rows of tiles", {{SCREEN_W - 1, T}, {0, SCREEN_H - 1}},
+         {{SCREEN_W * scale - S, S, S, S}, {0, SCREEN_H * scale - S, S, S}}},
+        {"the last pixel put back as it was before", {{SCREEN_W - 1, T}}, {{SCREEN_W * scale - S, S, S, S}}},
+    };
+    Uint16 colour = 0x0F0F;
+    forget_presented();
+    for (const Change &frame : frames) {
+        SCOPED_TRACE(frame.what);
+        for (const auto &pixel : frame.pixels) {
+            bool restore = std::string(frame.what).find("put back") != std::string::npos;
+            set(pixel[0], pixel[1], restore ? 0x1234 : colour);
+            colour = static_cast<Uint16>(colour * 7 + 1);
+        }
+        SDL_Rect areas[PRESENT_AREAS_MAX];
+        int count = present_changes(screen.get(), window.get(), scale, areas);
+        std::vector<std::array<int, 4>> got;
+        for (int n = 0; n < count; n++)
+            got.push_back({areas[n].x, areas[n].y, areas[n].w, areas[n].h});
+        EXPECT_EQ(got, frame.areas);
+        present_scaled(screen.get(), whole.get(), scale);
+        EXPECT_EQ(memcmp(window->pixels, whole->pixels, static_cast<size_t>(whole->pitch) * whole->h), 0)
+            << "the window differs from a whole present";
+    }
+    // Forgotten (a new window): all of it again.
+    forget_presented();
+    SDL_Rect areas[PRESENT_AREAS_MAX];
+    ASSERT_EQ(present_changes(screen.get(), window.get(), scale, areas), 1);
+    EXPECT_EQ(areas[0].w, SCREEN_W * scale);
+    EXPECT_EQ(areas[0].h, SCREEN_H * scale);
 }
 
 // The window is the largest whole multiple of the screen, up to WINDOW_SCALE,
