@@ -296,15 +296,12 @@ int show_screen(SDL_Surface *screen)
         return SDL_Flip(screen);
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
         return -1;
-    // A window of two buffers would want the whole picture on every flip.
-    if (window->flags & SDL_DOUBLEBUF)
-        forget_presented();
+    // The window is one buffer in memory (opened with no flags): what it
+    // shows already stands, and only the changes are sent.
     static SDL_Rect changed[PRESENT_AREAS_MAX];
     int count = present_changes(screen, window, window_scale, changed);
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);
-    if (window->flags & SDL_DOUBLEBUF)
-        return SDL_Flip(window);
     // Nothing changed, nothing to send (the X library would still wait on
     // the server for it).
     if (count > 0)

@@ -50,7 +50,7 @@ constexpr int BOTTOM_AT_Y = 2;
 // its centre or its left edge.
 struct EndText {
     TTF_Font *font; // nullptr: no text
-    char text[25];  // room for 24 characters and the terminator
+    char text[TEXT_CHARS];
     int x;
     int centre_x;
     int y;

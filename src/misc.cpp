@@ -1,6 +1,7 @@
 // Shutdown, the one way a failure is written and ends the run, and the small
 // routines every screen shares: blitting, loading, number text, randomness,
 // local time and the one frame-pacing rule.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -178,10 +179,10 @@ static int boxes_around(int x, int y, const SDL_Surface *cover, SDL_Rect boxes[4
         boxes[0] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
         return 1;
     }
-    int x0 = x < 0 ? 0 : (x > SCREEN_W ? SCREEN_W : x);
-    int y0 = y < 0 ? 0 : (y > SCREEN_H ? SCREEN_H : y);
-    int x1 = x + cover->w < x0 ? x0 : (x + cover->w > SCREEN_W ? SCREEN_W : x + cover->w);
-    int y1 = y + cover->h < y0 ? y0 : (y + cover->h > SCREEN_H ? SCREEN_H : y + cover->h);
+    const int x0 = std::clamp(x, 0, SCREEN_W);
+    const int y0 = std::clamp(y, 0, SCREEN_H);
+    const int x1 = std::clamp(x + cover->w, x0, SCREEN_W);
+    const int y1 = std::clamp(y + cover->h, y0, SCREEN_H);
     const SDL_Rect all[4] = {
         {0, 0, SCREEN_W, static_cast<Uint16>(y0)},
         {0, static_cast<Sint16>(y1), SCREEN_W, static_cast<Uint16>(SCREEN_H - y1)},
@@ -384,7 +385,6 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color)
 // a format of their own (the balls) are kept the same way, as copies in the
 // screen's format.
 constexpr int KEPT_TEXTS = 32;
-constexpr size_t KEPT_TEXT_CHARS = 25;
 
 // A font is known by its handle and its height, a picture by its handle, its
 // pixels and its key: a font or a picture released and another made at the
@@ -393,7 +393,7 @@ struct KeptText {
     TTF_Font *font;        // nullptr for a copy of a picture
     int font_height;
     SDL_Color color;
-    char text[KEPT_TEXT_CHARS];
+    char text[TEXT_CHARS];
     const SDL_Surface *source; // the picture copied
     const void *source_pixels;
     Uint32 source_key;
@@ -406,10 +406,11 @@ static KeptText kept_texts[KEPT_TEXTS];
 static unsigned long texts_used = 0;
 static unsigned long texts_made = 0;
 
-static int same_text(const KeptText &kept, TTF_Font *font, const char *text, SDL_Color color)
+static int same_text(const KeptText &kept, TTF_Font *font, int font_height, const char *text,
+                     SDL_Color color)
 {
     return kept.picture != nullptr && kept.font == font && font != nullptr &&
-           kept.font_height == TTF_FontHeight(font) && kept.color.r == color.r &&
+           kept.font_height == font_height && kept.color.r == color.r &&
            kept.color.g == color.g && kept.color.b == color.b && strcmp(kept.text, text) == 0;
 }
 
@@ -450,21 +451,20 @@ static KeptText *free_slot()
 
 SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color)
 {
+    const int font_height = font != nullptr ? TTF_FontHeight(font) : 0;
     for (KeptText &kept : kept_texts) {
-        if (same_text(kept, font, text, color)) {
+        if (same_text(kept, font, font_height, text, color)) {
             kept.used = ++texts_used;
             return kept.picture;
         }
     }
-    // Every text the game shows fits; the longest, "Press start to
-    // continue", has 23 characters.
-    if (strlen(text) >= KEPT_TEXT_CHARS)
+    if (strlen(text) >= TEXT_CHARS)
         fatal_error("the text is too long to keep", "Couldn't keep \"%s\"", text);
     SDL_Surface *rendered = in_screen_format(render_text(font, text, color));
     KeptText *slot = free_slot();
     slot->picture = rendered;
     slot->font = font;
-    slot->font_height = TTF_FontHeight(font);
+    slot->font_height = font_height;
     slot->color = color;
     strcpy(slot->text, text);
     return slot->picture;
@@ -513,10 +513,11 @@ unsigned long texts_mark()
 void forget_texts_since(unsigned long mark)
 {
     for (KeptText &kept : kept_texts) {
-        if (kept.picture != nullptr && kept.made > mark)
+        if (kept.made <= mark)
+            continue;
+        if (kept.picture != nullptr)
             SDL_FreeSurface(kept.picture);
-        if (kept.made > mark)
-            kept.picture = nullptr;
+        kept.picture = nullptr;
     }
 }
 

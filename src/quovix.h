@@ -235,6 +235,9 @@ constexpr int NO_PRESS = -1;
 int press_code(const SDL_Event *event);
 SDL_Surface *load_keyed_bmp(const char *file, Uint8 r, Uint8 g, Uint8 b);
 SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
+// The longest text a screen draws, with its terminator: "Press start to
+// continue" has 23 characters.
+constexpr size_t TEXT_CHARS = 25;
 SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
 SDL_Surface *kept_copy(SDL_Surface *picture, const SDL_Surface *screen); // not to be freed
 void forget_texts();
