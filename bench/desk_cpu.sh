@@ -24,7 +24,6 @@ game_pid=""
 trap 'end_run "$work"' EXIT
 
 start_xvfb "$work" "640x480x${DESK_DEPTH:-24}" || { echo "desk_cpu: Xvfb did not start" >&2; exit 1; }
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }

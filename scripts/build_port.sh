@@ -110,12 +110,14 @@ done
 (cd "$shared" && grep -F -- "$(printf '%s\n' "${shared_sources[@]}")" SHA256SUMS | sha256sum -c --quiet -) ||
   { echo "build_port: a tarball in $shared does not match its SHA256SUMS" >&2; exit 1; }
 
-# The key: every source file's checksum, the compiler and this script.
+# The key: every source file's checksum, the compiler, this script and the
+# patch it applies.
 src_apt source --print-uris "${debian_sources[@]}" 2>/dev/null | grep "^'" | awk '{print $2, $4}' | sort >"$out/source-files"
 [ "$(cut -d' ' -f1 "$out/source-files" | grep -c '\.dsc$')" -eq ${#debian_sources[@]} ] ||
   { echo "build_port: the archive does not list all of: ${debian_sources[*]}" >&2; exit 1; }
 key=$( { cat "$out/source-files"; (cd "$shared" && sha256sum "${shared_sources[@]}"); echo "$zig_version";
-         cat "$root/scripts/build_port.sh"; } | sha256sum | cut -c1-16)
+         cat "$root/scripts/build_port.sh" "$root/web/patches/sdl-mixer-mad-silence.patch"; } |
+       sha256sum | cut -c1-16)
 libs_home=$cache/libs-$key
 
 needs_libs=()

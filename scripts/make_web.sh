@@ -20,12 +20,38 @@
 set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
 cd -- "$project_root"
-root=$PWD
+root=$project_root
 cache=${QUOVIX_WEB_CACHE:-$root/build-web}
 sources=$cache/sources
 sysroot=$cache/sysroot
 out=$root/dist/web
-jobs=${QUOVIX_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
+jobs=$(quovix_jobs)
+[ -n "${QUOVIX_JOBS:-}" ] || [ "$jobs" -le 8 ] || jobs=8
+logs=$cache/logs
+mkdir -p "$logs"
+
+# Compiles each FILE into OBJDIR, $jobs at once, the objects listed in
+# `compiled`; fails when any compile fails (an object left from an earlier
+# build is removed first, so it cannot stand in for one that failed).
+compiled=()
+compile_each() { # OBJDIR COMMAND... -- FILE...
+  local objdir=$1 command=() f o
+  shift
+  while [ "$1" != -- ]; do command+=("$1"); shift; done
+  shift
+  mkdir -p "$objdir"
+  rm -f "$objdir/.failed"
+  compiled=()
+  for f in "$@"; do
+    o=$objdir/$(basename "${f%.*}").o
+    rm -f "$o"
+    { "${command[@]}" -c "$f" -o "$o" || : >"$objdir/.failed"; } &
+    compiled+=("$o")
+    [ "$(jobs -r | wc -l)" -lt "$jobs" ] || wait -n || true
+  done
+  wait
+  [ ! -e "$objdir/.failed" ] || { echo "make_web: a compile into $objdir failed" >&2; return 1; }
+}
 
 scripts/install_missing.sh emscripten cmake make dpkg-dev xz-utils bzip2 gzip python3
 
@@ -91,7 +117,7 @@ fetch_sources() {
 [ -f "$sources/.complete" ] || { fetch_sources; touch "$sources/.complete"; }
 
 # --- the libraries ---------------------------------------------------------
-recipe=$(cat "$0" web/patches/* | sha256sum | cut -d' ' -f1)
+recipe=$(cat "$project_root/scripts/make_web.sh" web/patches/* | sha256sum | cut -d' ' -f1)
 build_libraries() {
   local work=$cache/work inc=$sysroot/include lib=$sysroot/lib
   rm -rf "$work" "$sysroot"
@@ -100,19 +126,10 @@ build_libraries() {
   # The others are patched, so they are built from copies.
   local cc=(emcc $CFLAGS_LIBS)
   compile_into() { # compile_into ARCHIVE FLAGS... -- FILE...
-    local archive=$1 flags=() o objs=() f
+    local archive=$1
     shift
-    while [ "$1" != -- ]; do flags+=("$1"); shift; done
-    shift
-    mkdir -p "$work/obj/$archive"
-    for f in "$@"; do
-      o=$work/obj/$archive/$(basename "${f%.c}").o
-      "${cc[@]}" "${flags[@]}" -c "$f" -o "$o" &
-      objs+=("$o")
-      [ "$(jobs -r | wc -l)" -lt "$jobs" ] || wait -n
-    done
-    wait
-    emar rcs "$lib/$archive" "${objs[@]}"
+    compile_each "$work/obj/$archive" "${cc[@]}" "$@"
+    emar rcs "$lib/$archive" "${compiled[@]}"
   }
 
   # SDL2, with what the game reaches through sdl12-compat: video (the
@@ -192,12 +209,12 @@ CONFIG
     $(for f in $jpeg_sources jaricom.c jcarith.c jdarith.c jsimd_none.c; do echo "$jpeg/$f"; done)
   cp "$work"/jpeg/jconfig.h "$jpeg"/{jpeglib.h,jmorecfg.h,jerror.h} "$inc/"
 
-  emcmake cmake -S "$sources/freetype" -B "$work/freetype" -DCMAKE_BUILD_TYPE=Release \
+  logged freetype-configure emcmake cmake -S "$sources/freetype" -B "$work/freetype" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$CFLAGS_LIBS" -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_INSTALL_LIBDIR=lib \
     -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$lib/libz.a" -DZLIB_INCLUDE_DIR="$inc" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$work/freetype.log"
-  cmake --build "$work/freetype" -j "$jobs" >>"$work/freetype.log"
-  cmake --install "$work/freetype" >>"$work/freetype.log"
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  logged freetype-build cmake --build "$work/freetype" -j "$jobs"
+  logged freetype-install cmake --install "$work/freetype"
 
   # libmad in portable fixed point, without its configure.
   compile_into libmad.a -DFPM_DEFAULT -DHAVE_ASSERT_H -DNDEBUG -DSIZEOF_INT=4 -DSIZEOF_LONG=4 -DSIZEOF_LONG_LONG=8 -- \
@@ -237,16 +254,9 @@ if [ "$(cat "$sysroot/.recipe" 2>/dev/null)" != "$recipe" ]; then
 fi
 
 # --- the game --------------------------------------------------------------
-objdir=$cache/game
-mkdir -p "$objdir"
-objs=()
-for f in src/*.cpp; do
-  o=$objdir/$(basename "${f%.cpp}").o
-  em++ -std=c++17 -O2 -Wall -Wextra -DQUOVIX_WEB -I"$sysroot/include/SDL" -I"$sysroot/include" -Isrc \
-    -c "$f" -o "$o" &
-  objs+=("$o")
-done
-wait
+compile_each "$cache/game" em++ -std=c++17 -O2 -Wall -Wextra -DQUOVIX_WEB \
+  -I"$sysroot/include/SDL" -I"$sysroot/include" -Isrc -- src/*.cpp
+objs=("${compiled[@]}")
 rm -rf "$out"
 mkdir -p "$out/licenses"
 # SDL is linked from the archives by path: -lSDL would be Emscripten's own.
@@ -259,11 +269,10 @@ em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
   -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
   -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias \
   -Wl,--fatal-warnings
-[ -f "$out/quovix.wasm" ] || { echo "make_web: the link failed" >&2; exit 1; }
 cp web/index.html "$out/index.html"
 cp "$sysroot"/licenses/* "$out/licenses/"
 cp LICENSE "$out/licenses/quovix.txt"
-cp medias/CREDITS.md medias/digifaw-LICENSE.txt "$out/licenses/"
+cp medias/CREDITS.md medias/*-LICENSE.txt "$out/licenses/"
 {
   echo '<!doctype html><meta charset="utf-8"><title>Quovix: licences</title><h1>Licences</h1><ul>'
   for f in "$out"/licenses/*; do

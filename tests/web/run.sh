@@ -10,7 +10,7 @@
 set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
 cd -- "$project_root"
-root=$PWD
+root=$project_root
 
 packages=(chromium nodejs)
 command -v npm >/dev/null || packages+=(npm)
@@ -19,14 +19,14 @@ scripts/install_missing.sh --no-removals "${packages[@]}"
 scripts/make_web.sh
 
 # The scripted native game: QUOVIX_SCRIPTED, or the one the tests' build
-# (build/, scripts/setup.sh) makes.
-program=${QUOVIX_SCRIPTED:-$root/build/tests/quovix_scripted}
+# (scripts/setup.sh, into build/ or QUOVIX_BUILD_DIR) makes.
+build_dir=${QUOVIX_BUILD_DIR:-build}
+program=${QUOVIX_SCRIPTED:-$(readlink -f -- "$build_dir")/tests/quovix_scripted}
 if [ ! -x "$program" ]; then
   scripts/setup.sh
-  cmake --build build --target quovix_scripted
-  program=$root/build/tests/quovix_scripted
+  program=$(readlink -f -- "$build_dir")/tests/quovix_scripted
 fi
-shots=$root/build-web/native-shots
+shots=${QUOVIX_WEB_CACHE:-$root/build-web}/native-shots
 rm -rf "$shots" && mkdir -p "$shots"
 ln -s "$root/medias" "$shots/medias"
 cp tests/web/native.script "$shots/"
