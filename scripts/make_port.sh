@@ -15,12 +15,12 @@
 #   quovix/licenses/         the game's licence, the media's and the font's,
 #                            the mapper's and each shipped library's
 #   quovix/medias/           the game's pictures, sounds and font (the files
-#                            git tracks), with their credits
+#                            the game reads), with their credits and licence
 # QUOVIX_PORT_SCREENSHOT names another PNG of at least 640x480.
 set -euo pipefail
-unset CDPATH
-root=$(cd -P -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." && pwd)
-cd "$root"
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root"
+root=$project_root
 dist=$root/dist
 stage=$dist/port
 game_dir=$stage/quovix
@@ -42,7 +42,7 @@ mkdir -p "$game_dir/licenses"
 cp port/Quovix.sh "$stage/"
 cp port/quovix.gptk "$game_dir/"
 cp "$screenshot" "$game_dir/screenshot.png"
-git ls-files -z medias | xargs -0 cp --parents -t "$game_dir"
+copy_game_media "$game_dir"
 for arch in "${archs[@]}"; do
   cp "build-port/$arch/quovix" "$game_dir/quovix.$arch"
   mkdir -p "$game_dir/libs.$arch"

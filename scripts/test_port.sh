@@ -22,9 +22,9 @@
 # tests. Runs the launcher's cases as root (or in a user namespace).
 # Prints "test_port: N passed, N failed" and exits 1 on any failure.
 set -uo pipefail
-unset CDPATH
-root=$(cd -P -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." && pwd)
-cd "$root" || exit 1
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
+cd -- "$project_root" || exit 1
+root=$project_root
 zip=$root/dist/quovix-port.zip
 scripted=$root/build-aarch64/tests/tests/quovix_scripted
 for need in "$zip" "$root/build-aarch64/sysroot/.complete" "$scripted"; do
@@ -79,9 +79,9 @@ layout() {
   for lib in sdl12-compat SDL_image SDL_mixer SDL_ttf libjpeg-turbo freetype libmad; do
     ls "$port/licenses/$lib"* >/dev/null 2>&1 || { echo "  no licence for $lib"; return 1; }
   done
-  # Only what the game reads from medias/, what git tracks.
-  [ "$(cd "$port/medias" && find . -type f | sort)" = "$(git ls-files medias | sed 's|^medias|.|' | sort)" ] ||
-    { echo "  medias/ differs from the tracked media"; return 1; }
+  # Only what the game reads from medias/, with its credits and licence.
+  [ "$(cd "$port/medias" && find . -type f | sed 's|^\./||' | sort)" = "$(game_media)" ] ||
+    { echo "  medias/ differs from the media the game reads"; return 1; }
 }
 check "the folder holds the launcher, metadata, key map, screenshot, games, libraries, licences and media" layout
 
