@@ -478,7 +478,7 @@ void wake_from_rest()
         // full already: the sleep ends all the same
     }
 }
-#else
+#elif !defined(_WIN32) // Windows rests on its window's messages: windows.cpp
 void rest_until_input(Uint32 *last_frame)
 {
     (void)last_frame;

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <semaphore.h>
 #include <unistd.h>
+#endif
 
 #include "quovix.h"
 
@@ -44,6 +46,7 @@ static void set_window_icon()
 // never lets them: a watch, woken by the signal, ends the process itself
 // once QUIT_SIGNAL_GRACE_S have passed without the game ending in order.
 volatile sig_atomic_t quit_signal = 0;
+#ifndef _WIN32 // Windows has no such signals: its requests in windows.cpp
 static sem_t signal_came;
 constexpr int quit_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -98,13 +101,15 @@ static void catch_quit_signals()
     for (int number : quit_signals)
         sigaction(number, &action, nullptr);
 }
+#endif
 
 // Without a display classic SDL 1.2 draws the game as coloured text in the
 // terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
 // chosen by name is always tried. The handheld, and the ports' handhelds
 // (the builds that leave the gamepad to a mapper), draw on a screen of their
 // own that no variable names, as the browser build draws on its page.
-#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK) && !defined(QUOVIX_WEB)
+#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK) && !defined(QUOVIX_WEB) && \
+    !defined(_WIN32)
 const char *missing_display()
 {
     static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
@@ -138,13 +143,18 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
         fatal_error(SDL_GetError(), "Couldn't initialize SDL");
+#ifndef _WIN32
     catch_quit_signals();
+#endif
     SDL_ShowCursor(SDL_DISABLE);
     set_window_icon();
 
     game->screen = open_screen();
     if (game->screen == nullptr)
         fatal_error(SDL_GetError(), "Couldn't set the video mode");
+#ifdef _WIN32
+    catch_quit_requests(); // the window's messages among them
+#endif
 
     // A port whose device turns the gamepad into key presses leaves it
     // unopened: SDL 1.2 sends no events from an unopened joystick, so each

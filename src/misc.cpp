@@ -22,6 +22,11 @@ static void write_failure(const char *reason, const char *what_failed, va_list a
     if (reason == nullptr || *reason == '\0')
         reason = "no reason given";
     fprintf(stderr, "%s: %s\n", what, reason);
+#ifdef _WIN32
+    char line[1024];
+    snprintf(line, sizeof line, "%s: %s", what, reason);
+    show_failure(line);
+#endif
 }
 
 static void report_failure(const char *reason, const char *what_failed, ...)

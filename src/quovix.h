@@ -323,6 +323,13 @@ constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
 // driver chosen), or null.
 const char *missing_display();
 
+#ifdef _WIN32
+// windows.cpp: the console's and the session's requests to end, once the
+// screen is open; a failure's line shown where there is no standard error.
+void catch_quit_requests();
+void show_failure(const char *line);
+#endif
+
 #ifdef QUOVIX_WEB
 // web: what only the browser build needs
 void web_open_gamepad_when_it_appears();
