@@ -5,8 +5,8 @@
 #
 # scripts/make_windows.sh builds the SDL libraries into QUOVIX_WINDOWS_PREFIX
 # (by default its cache under build-windows/) and configures the game so. The
-# tests run under wine (cmake/wine-run.sh), each in a wine prefix of the
-# build's own; QUOVIX_WINDOWS_EMULATOR names another runner.
+# tests run under wine (cmake/wine-run.sh), in a wine prefix of the build's
+# own (BUILD/wine); QUOVIX_WINDOWS_EMULATOR names another runner.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(QUOVIX_WINDOWS_TRIPLET x86_64-w64-mingw32)
@@ -41,6 +41,6 @@ else()
   find_program(QUOVIX_WINE NAMES wine wine64)
   if(QUOVIX_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;--wine;${QUOVIX_WINE};--dlls;${QUOVIX_WINDOWS_PREFIX}/bin")
+        "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;--wine;${QUOVIX_WINE};--dlls;${QUOVIX_WINDOWS_PREFIX}/bin;--prefix;${CMAKE_BINARY_DIR}/wine")
   endif()
 endif()

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The Windows game as a player gets it, run under wine in a real X display
+# (Xvfb), driven by real key events (xdotool), its window read back with xwd
+# and ImageMagick. Every step waits for what the window shows, with a
+# bounded time-out, so the walk does not depend on the machine's speed.
+#   wine_walk.sh GAME_FOLDER PROJECT_ROOT
+# GAME_FOLDER is what scripts/make_windows.sh made (dist/windows) or the
+# installed game's folder. The wine prefix is QUOVIX_WINEPREFIX (default
+# build-windows/wine in the project). The walk:
+#   the menu, equal pixel for pixel to docs/menu.png at three times its size;
+#   the chooser, a Pink match with both rackets where they start, the pause
+#   screen, Escape back to the menu, Quit: status 0;
+#   started again, the window asked to close as Windows asks it (taskkill,
+#   as the task manager and the end of a session do): status 0.
+set -uo pipefail
+folder=$(readlink -f "$1")
+root=$(readlink -f "$2")
+for tool in wine Xvfb xdotool xwd convert; do
+  command -v "$tool" >/dev/null && continue
+  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
+  echo "SKIP: $tool is not installed"; exit 77
+done
+[ -f "$folder/quovix.exe" ] || { echo "FAIL: no quovix.exe in $folder"; exit 1; }
+
+. "$root/scripts/lib.sh"
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+trap 'end_run "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/game.out" ] && { echo "the game wrote:"; cat "$work/game.out"; }
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quovix-wine-walk-failure.png" &&
+    echo "last screenshot: ${TMPDIR:-/tmp}/quovix-wine-walk-failure.png"
+  exit 1
+}
+step() { echo "-- $*"; }
+
+start_xvfb "$work" 1280x1024x24 || fail "Xvfb did not start"
+export WINEPREFIX=${QUOVIX_WINEPREFIX:-$root/build-windows/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix made once (wine's slowest step) and kept for the next walks.
+"$root/cmake/wine-run.sh" --wine "$(command -v wine)" --dlls "$folder" --prefix "$WINEPREFIX" \
+  cmd /c exit 0 || fail "wine could not make its prefix in $WINEPREFIX"
+
+# As a player starts it: from its folder, nothing set. (The dummy audio
+# driver: a machine without a sound card gives wine none to open.)
+start_game() {
+  (cd "$folder" && SDL_AUDIODRIVER=dummy exec wine quovix.exe) >"$work/game.out" 2>&1 &
+  game_pid=$!
+  wid=""
+  for _ in $(seq 300); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
+    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window named Quovix"
+  for _ in $(seq 100); do
+    xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the game's window could not be given the keyboard"
+}
+ended_with() { # STATUS: waits (10 s at most) for the game to end with it
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game is still running"
+  wait "$game_pid"; local status=$?
+  game_pid=""
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/window.png" 2>/dev/null &&
+         convert "$work/window.png" -sample 320x240 "$work/shot.png" 2>/dev/null; }
+band_max() { # Y HEIGHT: the brightest grey in a band of rows (a line of text)
+  convert "$work/shot.png" -crop "200x$2+60+$1" +repage -colorspace gray \
+    -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+bright_line() { # FIRST_Y COUNT STEP: which of the lines is the bright one
+  local found=-1 i level
+  for ((i = 0; i < $2; i++)); do
+    level=$(band_max $(($1 + $3 * i)) 18)
+    [ "${level:-0}" -ge 200 ] && { [ "$found" -ne -1 ] && { echo -2; return; }; found=$i; }
+  done
+  echo "$found"
+}
+racket_top() { # X: the top of the first run of 30 magenta pixels in the column
+  convert "$work/shot.png" -crop "1x240+$1+0" +repage txt:- 2>/dev/null | awk -F'[ ,:()]+' '
+    NR > 1 { if ($3 >= 230 && $4 <= 20 && $5 >= 230) { if (run == 0) top = $2; if (++run >= 30) { print top; exit } }
+             else run = 0 }'
+}
+pixel() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
+menu_on() { [ "$(bright_line 132 5 22)" = "$1" ]; }
+chooser_on() { [ "$(bright_line 110 6 22)" = "$1" ]; }
+pink_match() { [ "$(racket_top 11)" = 100 ] && [ "$(racket_top 311)" = 100 ]; }
+pause_shown() { local r g b; read -r r g b <<<"$(pixel 160 86)"; [ "$r" -le 40 ] && [ "$b" -ge 35 ] && [ "$b" -le 70 ]; }
+# The window equal to docs/menu.png three times bigger, each game pixel a
+# uniform 3x3 block. The screen's 5- and 6-bit channels come out as 8 bits
+# rounded one way by SDL2 and another by the picture's maker, a level apart
+# at most, where one step of the game's colours is 4 or 8 levels: a level
+# of difference is the same pixel.
+menu_as_pictured() {
+  local apart blocky
+  apart=$(convert "$work/window.png" \( "$root/docs/menu.png" -sample 960x720 \) -compose difference \
+            -composite -format '%[fx:round(255*maxima)]' info: 2>/dev/null)
+  blocky=$(convert "$work/window.png" \( +clone -sample 320x240 -sample 960x720 \) -compose difference \
+             -composite -format '%[fx:round(255*maxima)]' info: 2>/dev/null)
+  [ "${apart:-9}" -le 1 ] && [ "${blocky:-9}" = 0 ]
+}
+wait_for() { # DESCRIPTION SECONDS COMMAND...
+  local what=$1 deadline=$((SECONDS + $2))
+  shift 2
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+    shot && "$@" && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for: $what"
+}
+press() { xdotool key --clearmodifiers "$1"; }
+
+step "the window: 960x720, titled Quovix"
+start_game
+size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }')
+[ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
+step "the menu, pixel for pixel docs/menu.png three times bigger"
+wait_for "the menu as docs/menu.png shows it" 30 menu_as_pictured
+step "Space: the chooser on Basic; Down three times: Pink"
+press space; wait_for "the chooser on Basic" 10 chooser_on 0
+for entry in 1 2 3; do press Down; wait_for "chooser on line $entry" 10 chooser_on $entry; done
+step "Space: a Pink match, both rackets at the centre"
+press space; wait_for "the Pink match" 15 pink_match
+step "Space: the pause screen; Escape: the menu"
+press space; wait_for "the pause picture" 10 pause_shown
+press Escape; wait_for "the menu again" 30 menu_on 0
+step "Down four times to Quit, Space: status 0"
+for entry in 1 2 3 4; do press Down; wait_for "menu on entry $entry" 10 menu_on $entry; done
+press space
+ended_with 0
+
+step "started again, its window asked to close as Windows asks: status 0"
+start_game
+wait_for "the menu" 30 menu_on 0
+wine taskkill /im quovix.exe >/dev/null 2>&1 || fail "taskkill could not ask the game to close"
+ended_with 0
+echo "PASS: the walk under wine ended with status 0"
