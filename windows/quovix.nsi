@@ -4,8 +4,8 @@
 ; that folder's files one a line, so that the uninstaller removes exactly
 ; what was installed; LICENSES is every licence in one text, shown before
 ; the install. /S installs (and the uninstaller removes) without a word.
-Unicode true
-!include x64.nsh
+; A 64-bit installer for the 64-bit game: it runs where the game does.
+Target amd64-unicode
 
 Name "Quovix"
 OutFile "${OUTFILE}"

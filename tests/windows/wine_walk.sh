@@ -8,7 +8,7 @@
 # installed game's folder. The wine prefix is QUOVIX_WINEPREFIX (default
 # build-windows/wine in the project). The walk:
 #   the menu, equal pixel for pixel to docs/menu.png at three times its size;
-#   the chooser, a Pink match with both rackets where they start, the pause
+#   2 players, the chooser, a Pink match with both rackets where they start, the pause
 #   screen, Escape back to the menu, Quit: status 0;
 #   started again, the window asked to close as Windows asks it (taskkill,
 #   as the task manager and the end of a session do): status 0.
@@ -124,6 +124,9 @@ size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h 
 [ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
 step "the menu, pixel for pixel docs/menu.png three times bigger"
 wait_for "the menu as docs/menu.png shows it" 30 menu_as_pictured
+step "Down twice: 2 players, where no racket moves by itself"
+press Down; wait_for "menu on Clock" 10 menu_on 1
+press Down; wait_for "menu on 2 players" 10 menu_on 2
 step "Space: the chooser on Basic; Down three times: Pink"
 press space; wait_for "the chooser on Basic" 10 chooser_on 0
 for entry in 1 2 3; do press Down; wait_for "chooser on line $entry" 10 chooser_on $entry; done
