@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Runs the test suite of the Windows build under wine, as scripts/test_arm.sh
-# runs the ARM builds' under qemu:
+# Checks the Windows build under wine, as scripts/test_arm.sh checks the ARM
+# builds under qemu:
 #   scripts/test_windows.sh [CTEST_ARGS...]
-# Builds the SDL DLLs first (scripts/make_windows.sh, which skips what its
-# cache holds), GoogleTest for Windows from Debian's googletest sources into
-# the same prefix, then the suite in build-windows/tests with the toolchain
-# file cmake/x86_64-w64-mingw32.cmake, whose emulator runs each test under
-# wine in the build's own wine prefix. Left out, each for its reason:
+# Builds dist/windows, its zip and its installer first (scripts/make_windows.sh,
+# which takes the SDL DLLs from its cache) and checks that each download is
+# at most 6 MiB. Then GoogleTest for Windows from Debian's googletest
+# sources into the DLLs' prefix, and the suite in build-windows/tests with
+# the toolchain file cmake/x86_64-w64-mingw32.cmake, whose emulator runs
+# each test under wine in the build's own wine prefix. Then the game's walk
+# under wine (tests/windows/wine_walk.sh) and the installer's silent install
+# and uninstall (tests/windows/installer_check.sh). Left out of the suite,
+# each for its reason:
 #   label e2e       the real-window walks of the Linux game and its install
 #                   (the Windows game's own walk is tests/windows/wine_walk.sh)
 #   label long      the day-long clock runs (ctest -L long runs them)
-#   setup_rules, install_check
-#                   the Linux set-up's and install's rules, scripts of this
-#                   machine that no Windows program takes part in
+#   and the tests of the table below (left_out), each for its reason
 # Prints ctest's summary and how long the build and the run took; extra
 # arguments go to ctest.
 set -euo pipefail
@@ -22,8 +24,12 @@ jobs=$(quovix_jobs)
 out=build-windows
 logs=$out/logs
 start=$(date +%s)
-scripts/install_missing.sh googletest wine wine64 >/dev/null
-QUOVIX_WINDOWS_LIBS_ONLY=1 scripts/make_windows.sh
+scripts/install_missing.sh googletest wine wine64 xvfb xdotool x11-apps imagemagick >/dev/null
+scripts/make_windows.sh
+limit=$((6 * 1024 * 1024))
+for f in dist/quovix-windows-x86_64.zip dist/quovix-setup.exe; do
+  [ "$(stat -c %s "$f")" -le $limit ] || { echo "test_windows: $f is over 6 MiB" >&2; exit 1; }
+done
 prefix=$(readlink -f "$out/prefix")
 toolchain=$project_root/cmake/x86_64-w64-mingw32.cmake
 
@@ -39,6 +45,27 @@ if [ "$(cat "$prefix/.googletest" 2>/dev/null)" != "$gtest_version" ]; then
   echo "$gtest_version" >"$prefix/.googletest"
 fi
 
+# The tests the Windows build cannot run, as ctest names them, each with
+# its reason.
+left_out=(
+  # The Linux set-up's and install's rules: scripts of this machine that
+  # no Windows program takes part in.
+  '^setup_rules$' '^install_check$'
+  # Death tests whose expected output is a POSIX regular expression with
+  # bracket expressions: GoogleTest on Windows matches death tests with its
+  # own simple expressions, which have none.
+  '^Files/Unreadable(Preview|Title|PausePicture)\.'
+  '^SeamTest\..*CantBe(Read|Opened)IsNamedAndEndsTheProgram$'
+  '^StartupTest\.(FatalFailuresEndWithStatusOneThroughTheExitHandler|AudioThatCantOpenLeavesTheGameSilent)$'
+  # Windows draws without a display server: no DISPLAY to miss.
+  '^StartupTest\.WithoutADisplayTheDesktopGameSaysSo$'
+  # The Linux desktop's PNG icons: the Windows SDL_image reads JPEG and BMP.
+  '^MediaTest\.DesktopIconsAtEverySizeAndTheWindowsIconAmongThem$'
+  # They run the game or tools/make_screenshots.sh through a POSIX shell.
+  '^MenuProgram\.WithoutTheFontTheProgramEndsInOrderWithStatusOne$' '^ScreenshotTest\.'
+)
+excluded=$(IFS='|'; echo "${left_out[*]}")
+
 build=$out/tests
 [ "$(readlink -f "$build/.prefix" 2>/dev/null)" = "$prefix" ] || rm -rf "$build"
 mkdir -p "$build"
@@ -49,9 +76,13 @@ logged tests-build cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 log=$logs/ctest.log
 status=0
-ctest --test-dir "$build" -LE 'e2e|long' -E '^(setup_rules|install_check)$' --output-on-failure \
+ctest --test-dir "$build" -LE 'e2e|long' -E "$excluded" --output-on-failure \
   -j "$jobs" "$@" >"$log" 2>&1 || status=$?
 grep -E "tests passed|tests failed|^\s+[0-9]+ - |Total Test time" "$log" || true
 [ $status -eq 0 ] || tail -n 60 "$log"
-echo "test_windows: build $((built - start)) s, tests $(($(date +%s) - built)) s, with $jobs jobs"
+tested=$(date +%s)
+bash tests/windows/wine_walk.sh dist/windows . || status=1
+bash tests/windows/installer_check.sh dist/quovix-setup.exe . || status=1
+echo "test_windows: build $((built - start)) s, suite $((tested - built)) s," \
+  "walk and installer $(($(date +%s) - tested)) s, with $jobs jobs"
 exit $status

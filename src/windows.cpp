@@ -24,8 +24,10 @@
 
 #include "quovix.h"
 
-// Set once, when the screen opens: then the still screens can sleep on it.
+// Set once, when the screen opens. The still screens sleep only on a real
+// window's messages: another video driver (the tests' dummy one) has none.
 static HANDLE wake_event = nullptr;
+static HWND game_window = nullptr;
 
 // What each console event is, for the line written when the game is stuck.
 struct ConsoleEvent {
@@ -110,6 +112,7 @@ static void follow_the_session()
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.window == nullptr)
         return;
+    game_window = info.window;
     window_procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(info.window, GWLP_WNDPROC));
     if (window_procedure != nullptr)
         SetWindowLongPtr(info.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(on_window_message));
@@ -134,7 +137,8 @@ static int events_waiting()
 // Not with a gamepad open, whose moves SDL reads only when asked for events.
 void rest_until_input(Uint32 *last_frame)
 {
-    if (wake_event == nullptr || SDL_JoystickOpened(0) || events_waiting() || quit_signal != 0)
+    if (wake_event == nullptr || game_window == nullptr || SDL_JoystickOpened(0) || events_waiting() ||
+        quit_signal != 0)
         return;
     MsgWaitForMultipleObjects(1, &wake_event, FALSE, INFINITE, QS_ALLINPUT);
     // The frames go on where they would have been.

@@ -13,10 +13,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <filesystem>
+
+#include <windows.h>
+#else
+#include <ftw.h>
+#include <sys/wait.h>
+#endif
 
 std::ostream &operator<<(std::ostream &out, const Rgb &c)
 {
@@ -228,6 +234,26 @@ std::string scratch_key()
     return key.str();
 }
 
+// A scratch folder's medias stand for the real ones: links to them, or on
+// Windows, where making a link takes a privilege, copies.
+int link_to(const std::string &real, const std::string &link)
+{
+#ifdef _WIN32
+    return CopyFileA(real.c_str(), link.c_str(), TRUE) ? 0 : -1;
+#else
+    return symlink(real.c_str(), link.c_str());
+#endif
+}
+
+void make_folder(const std::string &path)
+{
+#ifdef _WIN32
+    _mkdir(path.c_str());
+#else
+    mkdir(path.c_str(), 0755);
+#endif
+}
+
 void write_file(const std::string &path, const std::string &bytes)
 {
     FILE *file = fopen(path.c_str(), "wb");
@@ -258,13 +284,13 @@ ScratchMedia::ScratchMedia(const Changes &changes)
     owner_ = true;
     std::string real = root_ + "/medias";
     std::string copy = dir_ + "/medias";
-    mkdir(copy.c_str(), 0755);
+    make_folder(copy);
     if (DIR *listing = opendir(real.c_str())) {
         while (dirent *entry = readdir(listing)) {
             std::string name = entry->d_name;
             if (name == "." || name == ".." || changes.count(name) != 0)
                 continue;
-            if (symlink((real + "/" + name).c_str(), (copy + "/" + name).c_str()) != 0)
+            if (link_to(real + "/" + name, copy + "/" + name) != 0)
                 ADD_FAILURE() << "cannot link " << name;
         }
         closedir(listing);
@@ -274,7 +300,7 @@ ScratchMedia::ScratchMedia(const Changes &changes)
         if (change.second.empty())
             continue;
         if (change.second[0] == '@') {
-            if (symlink((real + "/" + change.second.substr(1)).c_str(), target.c_str()) != 0)
+            if (link_to(real + "/" + change.second.substr(1), target) != 0)
                 ADD_FAILURE() << "cannot link " << change.first;
         } else {
             write_file(target, change.second);
@@ -290,10 +316,15 @@ ScratchMedia::~ScratchMedia()
     leave();
     // Everything below it goes, whatever a test has added there (links are
     // removed, never followed).
+#ifdef _WIN32
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+#else
     nftw(
         dir_.c_str(),
         [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
         16, FTW_DEPTH | FTW_PHYS);
+#endif
     unsetenv(key_.c_str());
 }
 
@@ -636,6 +667,85 @@ void split_report(ProgramRun *run)
 
 } // namespace
 
+#ifdef _WIN32
+namespace {
+
+// A word of a Windows command line, quoted as the C runtime reads it back.
+std::string quoted(const std::string &word)
+{
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            backslashes++;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+HANDLE output_file(const std::string &path)
+{
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The child as CreateProcess makes it, its output sent to the two files;
+// ended by the wall-clock guard as the POSIX build's alarm ends it.
+bool run_on_windows(const std::vector<std::string> &words, const std::vector<std::string> &env,
+                    const std::string &dir, const std::string &out_path,
+                    const std::string &err_path, unsigned guard_s, ProgramRun *run)
+{
+    std::string command;
+    for (const std::string &word : words)
+        command += (command.empty() ? "" : " ") + quoted(word);
+    std::string block;
+    for (const std::string &entry : env)
+        block += entry + '\0';
+    block += '\0';
+    HANDLE out = output_file(out_path);
+    HANDLE err = output_file(err_path);
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = out;
+    start.hStdError = err;
+    PROCESS_INFORMATION child = {};
+    const BOOL made = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, &block[0],
+                                     dir.c_str(), &start, &child);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE)
+        CloseHandle(err);
+    if (!made) {
+        ADD_FAILURE() << "cannot start " << command;
+        return false;
+    }
+    run->started = true;
+    if (WaitForSingleObject(child.hProcess, guard_s * 1000) == WAIT_TIMEOUT) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        run->timed_out = true;
+    } else {
+        DWORD status = 0;
+        GetExitCodeProcess(child.hProcess, &status);
+        run->status = static_cast<int>(status);
+    }
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return true;
+}
+
+} // namespace
+#endif
+
 ProgramRun run_scripted(const std::string &dir, const std::string &script, unsigned guard_s,
                         const std::vector<std::string> &prefix,
                         const std::vector<std::string> &extra_env)
@@ -679,6 +789,10 @@ ProgramRun run_scripted(const std::string &dir, const std::string &script, unsig
     envp.push_back(nullptr);
 
     fflush(nullptr);
+#ifdef _WIN32
+    if (!run_on_windows(words, env_words, dir, out_path, err_path, guard_s, &run))
+        return run;
+#else
     pid_t child = fork();
     if (child < 0) {
         ADD_FAILURE() << "cannot fork";
@@ -707,8 +821,14 @@ ProgramRun run_scripted(const std::string &dir, const std::string &script, unsig
         run.signal = WTERMSIG(wait_status);
         run.timed_out = run.signal == SIGALRM;
     }
+#endif
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
+#ifdef _WIN32
+    // A Windows program's text output ends its lines with \r\n.
+    for (std::string *text : {&run.out, &run.err})
+        text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+#endif
     split_report(&run);
     return run;
 }
@@ -719,8 +839,10 @@ std::string describe_end(const ProgramRun &run)
         return "not started";
     if (run.timed_out)
         return "killed by the wall-clock guard";
+#ifndef _WIN32
     if (run.signal != 0)
         return "signal " + std::to_string(run.signal) + " (" + strsignal(run.signal) + ")";
+#endif
     return "exit status " + std::to_string(run.status);
 }
 

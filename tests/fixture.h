@@ -12,6 +12,7 @@
 
 #include "quovix.h"
 #include "seam.h"
+#include "windows_posix.h"
 
 struct Records {
     Game game;

@@ -628,6 +628,16 @@ time_t __wrap_time(time_t *out)
     return now;
 }
 
+#ifdef _WIN32
+__time64_t __wrap__time64(__time64_t *out)
+{
+    time_t now = __wrap_time(nullptr);
+    if (out != nullptr)
+        *out = now;
+    return now;
+}
+#endif
+
 int __real_SDL_Flip(SDL_Surface *screen);
 int __wrap_SDL_Flip(SDL_Surface *screen)
 {

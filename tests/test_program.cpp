@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include "fixture.h"

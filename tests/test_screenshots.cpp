@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <ftw.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include "fixture.h"
 
