@@ -46,7 +46,7 @@ mkdir -p "$logs"
 triplet=x86_64-w64-mingw32
 
 logged host-tools scripts/install_missing.sh cmake make pkg-config dpkg-dev patch xz-utils \
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip python3
 
 # --- The sources.
 apt_dir=$out/apt

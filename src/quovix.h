@@ -324,8 +324,10 @@ constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
 const char *missing_display();
 
 #ifdef _WIN32
-// windows.cpp: the console's and the session's requests to end, once the
-// screen is open; a failure's line shown where there is no standard error.
+// windows.cpp: the console that started the game as its standard error;
+// the console's and the session's requests to end, once the screen is
+// open; a failure's line shown where there is no standard error.
+void use_the_starting_console();
 void catch_quit_requests();
 void show_failure(const char *line);
 #endif

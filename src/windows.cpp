@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <io.h>
 #include <windows.h>
 
 #include <SDL/SDL_syswm.h>
@@ -153,12 +154,22 @@ void wake_from_rest()
 }
 
 // A program started from the desktop has no standard error at all; one
-// started from a console, or with its output sent to a file, has.
+// with its output sent to a file or a pipe has.
 static int has_standard_error()
 {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     return error != nullptr && error != INVALID_HANDLE_VALUE &&
            GetFileType(error) != FILE_TYPE_UNKNOWN;
+}
+
+// A window program gets no console of its own: started from one, it
+// writes its failures there, and the console's Ctrl+C and closing reach it.
+void use_the_starting_console()
+{
+    if (has_standard_error() || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (freopen("CONOUT$", "w", stderr) != nullptr)
+        SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
 }
 
 void show_failure(const char *line)

@@ -11,7 +11,7 @@
 #   2 players, the chooser, a Pink match with both rackets where they start, the pause
 #   screen, Escape back to the menu, Quit: status 0;
 #   started again, the window asked to close as Windows asks it (taskkill,
-#   as the task manager and the end of a session do): status 0.
+#   as the task manager does): status 0; once more, the session ended: 0.
 set -uo pipefail
 folder=$(readlink -f "$1")
 root=$(readlink -f "$2")
@@ -144,5 +144,11 @@ step "started again, its window asked to close as Windows asks: status 0"
 start_game
 wait_for "the menu" 30 menu_on 0
 wine taskkill /im quovix.exe >/dev/null 2>&1 || fail "taskkill could not ask the game to close"
+ended_with 0
+
+step "started again, the session ended (the system asks each window, then tells it): status 0"
+start_game
+wait_for "the menu" 30 menu_on 0
+wineboot --end-session >/dev/null 2>&1 || fail "wine could not end the session"
 ended_with 0
 echo "PASS: the walk under wine ended with status 0"
