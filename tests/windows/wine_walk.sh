@@ -11,7 +11,9 @@
 #   2 players, the chooser, a Pink match with both rackets where they start, the pause
 #   screen, Escape back to the menu, Quit: status 0;
 #   started again, the window asked to close as Windows asks it (taskkill,
-#   as the task manager does): status 0; once more, the session ended: 0.
+#   as the task manager does): status 0; once more, the session ended: 0;
+#   without its title picture and started as the desktop starts it, its
+#   failure in a message box, then status 1.
 set -uo pipefail
 folder=$(readlink -f "$1")
 root=$(readlink -f "$2")
@@ -151,4 +153,24 @@ start_game
 wait_for "the menu" 30 menu_on 0
 wineboot --end-session >/dev/null 2>&1 || fail "wine could not end the session"
 ended_with 0
+step "without its title picture, started with no standard error: a message box, Return: status 1"
+# As the desktop starts it: "start" hands the new process no output of the
+# shell's. The box is a small window of the game's, named as the game.
+cp -r "$folder" "$work/broken"
+rm "$work/broken/medias/intro.jpg"
+(cd "$work/broken" && SDL_AUDIODRIVER=dummy exec wine start /wait quovix.exe) </dev/null >"$work/game.out" 2>&1 &
+game_pid=$!
+box=""
+for _ in $(seq 300); do
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended without a message box"
+  for w in $(xdotool search --name '^Quovix$' 2>/dev/null); do
+    [ "$(xwininfo -id "$w" | awk '$1 == "Width:" { print $2 }')" -lt 640 ] && box=$w
+  done
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+press Return
+ended_with 1
 echo "PASS: the walk under wine ended with status 0"
