@@ -79,6 +79,9 @@ g0=$(cpu_of "$game_pid"); t0=$(date +%s.%N)
 sleep "$seconds"
 g1=$(cpu_of "$game_pid"); t1=$(date +%s.%N)
 linux_cpu=$(share "$g0" "$g1" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=""
 
 echo "still main menu over $seconds s, % of a core:"
 echo "  linux desk game        $linux_cpu"
