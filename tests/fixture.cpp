@@ -409,6 +409,14 @@ std::vector<ControlsRow> readme_controls()
     return rows;
 }
 
+int menu_entry_y(int entry)
+{
+    int step = 22;
+    if (132 + step * (MENU_ENTRIES - 1) > 220)
+        step = (220 - 132) / (MENU_ENTRIES - 1);
+    return 132 + step * entry;
+}
+
 int chooser_entry_y(int entry)
 {
     const int lines = SKIN_RANDOM;
@@ -554,7 +562,7 @@ Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &lef
         canvas.draw(media_picture(look.overlay), look.overlay_x, look.overlay_y);
     if (score_line) {
         const int points = MATCH_FONT_PT;
-        if (game.mode == MODE_SPECIAL) {
+        if (mode_rules(game.mode).scores == SCORES_HITS) {
             canvas.draw(text_picture(points, "score", look.text).get(), 80, 0);
             std::string count = std::to_string(game.hits);
             canvas.draw(text_picture(points, count.c_str(), look.text).get(), 200, 0);

@@ -193,6 +193,11 @@ std::vector<ControlsRow> readme_controls();
 // then the chooser's "Random".
 constexpr int LAST_SKIN = SKIN_RANDOM - 1;
 
+// The top of the main menu's entry `entry` (0 to MENU_ENTRIES - 1, one a row
+// of menu_entries): 22 pixels apart from y = 132, closer when that would take
+// the last one below y = 220.
+int menu_entry_y(int entry);
+
 // The top of the chooser's entry line n (1 to SKIN_RANDOM): 22 pixels apart
 // from y = 110, closer when that would take the last one below y = 220.
 int chooser_entry_y(int entry);

@@ -193,7 +193,15 @@ chooser_lines=$(awk '/skin_catalogue\[\] = \{/ { on = 1; next } on && /^\};/ { e
 chooser_step=22
 [ $((110 + 22 * (chooser_lines - 1))) -le 220 ] || chooser_step=$(((220 - 110) / (chooser_lines - 1)))
 
-menu_on() { [ "$(bright_line 132 5)" = "$1" ]; }
+# The main menu's entries, one a row of the game's menu table: 22 rows apart
+# from y = 132, closer when the last one would lie below y = 220; Quit last.
+menu_entries=$(awk '/menu_entries\[\] = \{/ { on = 1; next } on && /^\};/ { exit }
+                    on && /^ *\{"/ { n++ } END { print n + 0 }' "$(dirname "$0")/../../src/quovix.h")
+[ "$menu_entries" -ge 2 ] || { echo "FAIL: no menu table in src/quovix.h"; exit 1; }
+menu_step=22
+[ $((132 + 22 * (menu_entries - 1))) -le 220 ] || menu_step=$(((220 - 132) / (menu_entries - 1)))
+
+menu_on() { [ "$(bright_line 132 "$menu_entries" "$menu_step")" = "$1" ]; }
 chooser_on() { [ "$(bright_line 110 "$chooser_lines" "$chooser_step")" = "$1" ] && [ "$(band_max 5 18)" -ge 200 ]; }
 left_racket_at() { [ "$(racket_top 11)" = "$1" ]; }
 right_racket_at() { [ "$(racket_top 311)" = "$1" ]; }
@@ -275,8 +283,8 @@ press Return; wait_for "the pause picture" 10 pause_shown
 press Return; wait_for "the match without the pause picture" 10 eval '! pause_shown'
 press space; wait_for "the pause picture" 10 pause_shown
 press Escape; wait_for "the main menu again" 30 menu_on 0
-step "Down four times to \"Quit\", then Space"
-for entry in 1 2 3 4; do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
+step "Down to the last entry, \"Quit\", then Space"
+for ((entry = 1; entry < menu_entries; entry++)); do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
 press space
 
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
