@@ -53,6 +53,26 @@ Records &match_in(int mode, int skin)
     return r;
 }
 
+Records &match_in_state(const MatchState &state)
+{
+    Records &r = match_in(state.mode, state.skin);
+    r.ball.x = state.ball_x;
+    r.ball.y = state.ball_y;
+    r.ball.dir_x = state.dir_x;
+    r.ball.dir_y = state.dir_y;
+    r.ball.speed = state.ball_speed != 0 ? state.ball_speed : mode_rules(state.mode).ball_speed;
+    r.left.y = state.left_y;
+    r.right.y = state.right_y;
+    r.left.score = state.left_score;
+    r.right.score = state.right_score;
+    r.left.target = -1;
+    r.right.target = -1;
+    r.left.must_miss = 0;
+    r.right.must_miss = 0;
+    r.game.hits = state.hits;
+    return r;
+}
+
 Rgb Frame::at(int x, int y) const
 {
     Uint8 r, g, b;
