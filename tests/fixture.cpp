@@ -394,6 +394,7 @@ std::vector<ControlsRow> readme_controls()
     std::string line;
     bool in_section = false, in_table = false;
     int table_line = 0;
+    std::vector<std::string> header;
     while (std::getline(lines, line)) {
         if (line.rfind("## ", 0) == 0) {
             if (in_section)
@@ -409,9 +410,13 @@ std::vector<ControlsRow> readme_controls()
             continue;
         }
         in_table = true;
-        if (++table_line <= 2) // the header and its |---| line
-            continue;
         std::vector<std::string> cells = table_cells(line);
+        if (++table_line == 1) {
+            header = cells;
+            continue;
+        }
+        if (table_line == 2) // the |---| line
+            continue;
         if (cells.size() < 2)
             continue;
         ControlsRow row;
@@ -419,6 +424,11 @@ std::vector<ControlsRow> readme_controls()
         row.button = cells[0] == "—" || open == std::string::npos
                          ? -1
                          : atoi(cells[0].c_str() + open + 1);
+        if (row.button >= 0)
+            row.button_name = trimmed(cells[0].substr(0, open));
+        for (size_t column = 0; column < header.size() && column < cells.size(); column++)
+            if (header[column] == "Pause screen")
+                row.on_pause = cells[column];
         std::istringstream keys(cells[1]);
         std::string key;
         while (std::getline(keys, key, ','))

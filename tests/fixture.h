@@ -199,10 +199,13 @@ std::string source_file(const std::string &relative);
 
 // The README's controls table, the first table under "## Controls": one row
 // a control, the handheld button of its first column ("Name (N)", or -1 for
-// "—") and the desktop keys of its second, as written ("Up arrow", "Ctrl+C").
+// "—") and the desktop keys of its second, as written ("Up arrow", "Ctrl+C"),
+// and what it does on the pause screen (its "Pause screen" column).
 struct ControlsRow {
     int button;
+    std::string button_name; // "Stick up", "Start"; empty for "—"
     std::vector<std::string> keys;
+    std::string on_pause;
 };
 std::vector<ControlsRow> readme_controls();
 
