@@ -11,9 +11,10 @@ constexpr int WIDE_LINE_STEP = 22;
 constexpr int LINE_STEP = MENU_FIRST_Y + WIDE_LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y
                               ? WIDE_LINE_STEP
                               : (MENU_LAST_Y - MENU_FIRST_Y) / (MENU_ENTRIES - 1);
-// The 15-point letters take rows 3 to 16 of their line: closer than this,
-// two entries would touch.
-constexpr int LEAST_LINE_STEP = 15;
+// The 15-point letters take rows 3 to 19 of their line, descenders and all
+// ("1 player"): closer than this, one entry's letters would run into the
+// next one's.
+constexpr int LEAST_LINE_STEP = 17;
 static_assert(MENU_FIRST_Y + LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y,
               "the menu's last entry lies below the screen");
 static_assert(LINE_STEP >= LEAST_LINE_STEP, "too many menu entries for the screen");

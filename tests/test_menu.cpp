@@ -363,8 +363,6 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
     Game &game = started_game().game;
     SDL_Surface *title = IMG_Load(INTRO_FILE);
     ASSERT_NE(title, nullptr);
-    // The rows of one entry's line, up to the next line.
-    const int band = std::min(TTF_FontHeight(font_), menu_entry_y(1) - menu_entry_y(0));
     const Rgb bright = screen_rgb(220, 220, 220);
     const Rgb dim = screen_rgb(128, 128, 128);
     for (int cursor = 0; cursor < MENU_ENTRIES; cursor++) {
@@ -387,10 +385,14 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
         for (int entry = 0; entry < MENU_ENTRIES; entry++) {
             SCOPED_TRACE(menu_entries[entry].label);
             const Rgb want = entry == cursor ? bright : dim;
+            // The rows its letters take, which no other entry's reach.
+            SDL_Surface *text = TTF_RenderText_Solid(font_, menu_entries[entry].label, SDL_Color{255, 255, 255, 0});
+            const Box letters = ink_box(text);
+            SDL_FreeSurface(text);
             int top = menu_entry_y(entry);
             int ink = 0, wrong = 0;
             int min_x = SCREEN_W, max_x = -1;
-            for (int y = top; y < top + band && y < SCREEN_H; y++)
+            for (int y = top + letters.y0; y < top + letters.y1 && y < SCREEN_H; y++)
                 for (int x = 0; x < SCREEN_W; x++) {
                     Rgb c = frame->at(x, y);
                     if (c == Rgb{0, 0, 0})
