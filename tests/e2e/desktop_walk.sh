@@ -147,11 +147,14 @@ band_max() { # Y HEIGHT
 }
 
 # Index of the one bright (220 grey) line among COUNT lines from FIRST_Y,
-# STEP rows apart (22 unless given).
+# STEP rows apart (22 unless given). The 15-point letters take rows 3 to 19
+# of their line, descenders and all; lines closer than that are read only
+# down to where the next one's letters start.
 bright_line() { # FIRST_Y COUNT [STEP]
-  local found=-1 i level
+  local found=-1 i level step=${3:-22} rows=17
+  [ "$step" -lt "$rows" ] && rows=$step
   for ((i = 0; i < $2; i++)); do
-    level=$(band_max $(($1 + ${3:-22} * i)) 18)
+    level=$(band_max $(($1 + step * i + 3)) "$rows")
     if [ "${level:-0}" -ge 200 ]; then
       [ "$found" -ne -1 ] && { echo -2; return; }
       found=$i
