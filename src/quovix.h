@@ -224,7 +224,9 @@ void seed_random(unsigned seed);
 int get_random_nb(int min, int max);
 struct tm *get_time();
 void replace_str(char *destination, const char *source);
-int frame_due(Uint32 last_frame, Uint32 *now);
+// 1 when a frame is due; screen_goes_on: 0 once the loop's screen has ended.
+int frame_due(Uint32 last_frame, Uint32 *now, int screen_goes_on);
+void resume_frame_steps(Uint32 *last_frame);
 void flip_screen(SDL_Surface *screen);
 void play_sound(Mix_Chunk *sound);
 void set_grey(SDL_Color *color, Uint8 level);
@@ -296,7 +298,9 @@ int desktop_translate_event(SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
 // Where the screen is still, sleeps until an event may have come (at once
-// where it cannot tell); *last_frame moves on by whole frames meanwhile.
+// where it cannot tell); *last_frame moves on by whole frames meanwhile, and
+// it returns when the loop would have handled what came. Only for a screen
+// that goes on, with nothing left to do until its next frame.
 void rest_until_input(Uint32 *last_frame);
 void wake_from_rest(); // from a signal handler: ends that sleep
 SDL_Surface *open_screen();                 // null when the library refuses
