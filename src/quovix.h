@@ -140,13 +140,14 @@ constexpr const char *MUSIC_FILE = MEDIA_DIR "music.mp3";
 constexpr const char *BEEP1_FILE = MEDIA_DIR "beep1.wav";
 constexpr const char *BEEP2_FILE = MEDIA_DIR "beep2.wav";
 constexpr const char *INTRO_FILE = MEDIA_DIR "intro.jpg";
-// The pause panels name the buttons of the machine they are played on.
+// The pause panels name the buttons of the machine they are played on: the
+// handheld's own, and the desk keys on a desktop build.
 #ifdef QUOVIX_HANDHELD
-constexpr const char *PAUSE_FILE = MEDIA_DIR "pause_handheld.bmp";
-constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time_handheld.bmp";
-#else
 constexpr const char *PAUSE_FILE = MEDIA_DIR "pause.bmp";
 constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time.bmp";
+#else
+constexpr const char *PAUSE_FILE = MEDIA_DIR "pause_desk.bmp";
+constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time_desk.bmp";
 #endif
 constexpr const char *DEATH_FILE = MEDIA_DIR "death.jpg";
 constexpr const char *ICON_FILE = MEDIA_DIR "icon.bmp"; // on cyan ground, like the balls
