@@ -42,7 +42,7 @@ int menu_move_logo(Game *game, SDL_Surface **title)
     Uint32 last_frame = 0;
     Uint32 now;
     while (y >= 0) {
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, 1)) {
             draw_title_alone(game, *title, x, y);
             last_frame = now;
             frames++;
@@ -114,13 +114,14 @@ void menu(Game *game)
         if (game->mode < 0)
             game->mode = MENU_ENTRIES - 1;
         // A frame that would show what the screen shows already is left out.
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, choosing)) {
             if (game->mode != shown) {
                 menu_apply_surface(game, title, font, title_y);
                 shown = game->mode;
             }
             last_frame = now;
-            rest_until_input(&last_frame);
+            if (choosing)
+                rest_until_input(&last_frame);
         }
     }
 
