@@ -239,8 +239,19 @@ TEST(PausePanels, NameTheControlsOfTheReadmesTable)
         {"hour", {"Clock: hour + 1", "Clock: hour − 1"}},
         {"minute", {"Clock: minute + 1", "Clock: minute − 1"}},
     };
+    // This build reads the panels of its own machine, "pause" SUFFIX ".bmp";
+    // the other set is the other machine's.
+    const std::string this_build = media_name(PAUSE_FILE);
+#ifdef QUOVIX_HANDHELD
+    const bool built_for_handheld = true;
+#else
+    const bool built_for_handheld = false;
+#endif
+    ASSERT_EQ(panels.count(this_build.substr(5, this_build.size() - 5 - 4)), 1u)
+        << "no panels make " << this_build;
     for (const auto &panel : panels) {
-        const bool handheld = panel.first.find("handheld") != std::string::npos;
+        const bool handheld =
+            ("pause" + panel.first + ".bmp" == this_build) == built_for_handheld;
         SCOPED_TRACE("pause panels \"" + panel.first + "\"");
         ASSERT_EQ(panel.second.size(), std::size(meanings));
         for (size_t i = 0; i < std::size(meanings); i++) {
