@@ -142,9 +142,9 @@ void rest_until_input(Uint32 *last_frame)
         quit_signal != 0)
         return;
     MsgWaitForMultipleObjects(1, &wake_event, FALSE, INFINITE, QS_ALLINPUT);
-    // The frames go on where they would have been.
-    constexpr Uint32 frame_period = FRAME_MS + 1;
-    *last_frame += (SDL_GetTicks() - *last_frame) / frame_period * frame_period;
+    // What came is handled, and shown, when it would have been without the
+    // sleep.
+    resume_frame_steps(last_frame);
 }
 
 void wake_from_rest()
