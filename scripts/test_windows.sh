@@ -21,7 +21,7 @@ set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
 cd -- "$project_root"
 jobs=$(quovix_jobs)
-out=build-windows
+out="build-windows"
 logs=$out/logs
 start=$(date +%s)
 scripts/install_missing.sh googletest wine wine64 xvfb xdotool x11-apps imagemagick >/dev/null

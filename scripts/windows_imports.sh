@@ -8,7 +8,7 @@ folder=$1
 # Windows' own DLLs the SDL libraries and the game may use, in lower case.
 system_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
 imm32.dll version.dll winmm.dll setupapi.dll cfgmgr32.dll msvcrt.dll"
-own=$(cd "$folder" && ls ./*.dll 2>/dev/null | sed 's|^\./||' | tr 'A-Z' 'a-z')
+own=$(for f in "$folder"/*.dll; do [ -f "$f" ] && basename "$f"; done | tr '[:upper:]' '[:lower:]')
 bad=0
 for file in "$folder"/*.exe "$folder"/*.dll; do
   [ -f "$file" ] || continue

@@ -8,6 +8,7 @@
 # installed game's folder. The wine prefix is QUOVIX_WINEPREFIX (default
 # build-windows/wine in the project). The walk:
 #   the menu, equal pixel for pixel to docs/menu.png at three times its size;
+#   F11 and Alt+Enter: the full screen and back;
 #   2 players, the chooser, a Pink match with both rackets where they start, the pause
 #   screen, Escape back to the menu, Quit: status 0;
 #   started again, the window asked to close as Windows asks it (taskkill,
@@ -94,7 +95,7 @@ pixel() { convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(2
 menu_on() { [ "$(bright_line 132 5 22)" = "$1" ]; }
 chooser_on() { [ "$(bright_line 110 6 22)" = "$1" ]; }
 pink_match() { [ "$(racket_top 11)" = 100 ] && [ "$(racket_top 311)" = 100 ]; }
-pause_shown() { local r g b; read -r r g b <<<"$(pixel 160 86)"; [ "$r" -le 40 ] && [ "$b" -ge 35 ] && [ "$b" -le 70 ]; }
+pause_shown() { local r _g b; read -r r _g b <<<"$(pixel 160 86)"; [ "$r" -le 40 ] && [ "$b" -ge 35 ] && [ "$b" -le 70 ]; }
 # The window equal to docs/menu.png three times bigger, each game pixel a
 # uniform 3x3 block. The screen's 5- and 6-bit channels come out as 8 bits
 # rounded one way by SDL2 and another by the picture's maker, a level apart
@@ -126,6 +127,14 @@ size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h 
 [ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
 step "the menu, pixel for pixel docs/menu.png three times bigger"
 wait_for "the menu as docs/menu.png shows it" 30 menu_as_pictured
+window_size() { xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }'; }
+size_is() { [ "$(window_size)" = "$1" ]; }
+for keys in F11 alt+Return; do
+  step "$keys: the full screen, the menu on it; $keys again: the window"
+  press "$keys"; wait_for "the window as large as the screen" 10 size_is 1280x1024
+  press "$keys"; wait_for "the window at 960x720 again" 10 size_is 960x720
+  wait_for "the menu in the window" 10 menu_on 0
+done
 step "Down twice: 2 players, where no racket moves by itself"
 press Down; wait_for "menu on Clock" 10 menu_on 1
 press Down; wait_for "menu on 2 players" 10 menu_on 2
