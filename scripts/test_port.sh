@@ -276,18 +276,22 @@ game_stand_in='#!/bin/bash
   echo "medias=$([ -f medias/intro.jpg ] && echo found)"
   echo "libs=${LD_LIBRARY_PATH%%:*}"
   echo "pad=${SDL_GAMECONTROLLERCONFIG-unset}"
+  echo "picture=${SDL12COMPAT_WINDOW_SCALING:-} ${SDL12COMPAT_SCALE_METHOD:-}"
   echo "32bit=${PORT_32BIT:-}"
   echo "mapper=$([ -f /notes/mapper.pid ] && kill -0 "$(cat /notes/mapper.pid)" 2>/dev/null && echo running)"
   echo "tty0=$(od -An -c /dev/tty0 | tr -d " ")"
 } >/notes/game
 echo "game started" >>/notes/events
-echo $$ >/notes/game.pid
 echo "the game writes to its log"
 if [ -f /notes/wait-for-term ]; then
-  trap "echo \"game got TERM\" >>/notes/events; exit 0" TERM
-  for i in $(seq 600); do sleep 0.1; done
+  # (Waiting in wait, which a trapped signal interrupts at once.)
+  trap "echo \"game got TERM\" >>/notes/events; kill \$! 2>/dev/null; exit 0" TERM
+  echo $$ >/notes/game.pid
+  sleep 60 &
+  wait $!
   exit 3
 fi
+echo $$ >/notes/game.pid
 exit 0'
 
 # The firmwares. Each: the control folder and which control.txt it holds,
@@ -332,6 +336,7 @@ echo "sway fullscreen $1" >>/notes/events'
       manager_files "$u" "$control" muos
       put "$u/opt/muos/script/var/func.sh" 'GET_VAR() { case "$1/$2" in device/board/name) echo rg35xx-plus ;; device/board/stick) echo 0 ;; esac; }'
       put "$u/opt/muos/config/system/version" '2502.0_BANANA'
+      mkdir -p "$u/usr/lib"
       cp "$pm/gamecontrollerdb.txt" "$u/usr/lib/gamecontrollerdb.txt"
       put "$u/run/muos/system/foreground_process" '' ;;
     knulli)
@@ -451,6 +456,7 @@ executable=yes
 medias=found
 libs=$gamedir/libs.$arch
 pad=unset
+picture=3 nearest
 32bit=$([ "$arch" = armhf ] && echo Y)
 mapper=running
 tty0="
@@ -482,6 +488,7 @@ tty0="
             { echo "  muOS's foreground process is $(cat "$u/run/muos/system/foreground_process" 2>/dev/null)"; ok=1; } ;;
   esac
   if [ $ok -ne 0 ]; then
+    echo "  events: $(paste -sd, "$notes/events" 2>/dev/null)"
     echo "  the launcher's output:"; sed 's/^/    /' "$notes/out" 2>/dev/null | tail -n 20
     echo "  log.txt:"; sed 's/^/    /' "$u$gamedir/log.txt" 2>/dev/null | tail -n 20
     sed 's/^/    setup: /' "$c/setup.out" | tail -n 5
