@@ -98,8 +98,11 @@ layout() {
   for lib in quovix quovix-media digifaw gptokeyb sdl12-compat sdl_image sdl_mixer sdl_ttf libjpeg-turbo freetype libmad; do
     [ -s "$port/licenses/LICENSE.$lib.txt" ] || { echo "  no licenses/LICENSE.$lib.txt"; return 1; }
   done
-  [ "$(cd "$port/licenses" && ls -p | grep -v / | grep -v '^LICENSE\.[a-z0-9_-]*\.txt$')" = "" ] ||
-    { echo "  licences not named LICENSE.<component>.txt: $(cd "$port/licenses" && ls -p | grep -v / | grep -v '^LICENSE\.')"; return 1; }
+  local stray=""
+  for f in "$port/licenses"/*; do
+    [ -d "$f" ] || [[ $(basename "$f") =~ ^LICENSE\.[a-z0-9_-]+\.txt$ ]] || stray+=" $(basename "$f")"
+  done
+  [ -z "$stray" ] || { echo "  licences not named LICENSE.<component>.txt:$stray"; return 1; }
   cmp -s "$root/LICENSE" "$port/licenses/LICENSE.quovix.txt" || { echo "  LICENSE.quovix.txt is not the project's LICENSE"; return 1; }
   grep -q "GNU GENERAL PUBLIC LICENSE" "$port/licenses/LICENSE.gptokeyb.txt" "$port/licenses/LICENSE.libmad.txt" ||
     { echo "  no GPL text for the mapper or libmad"; return 1; }
