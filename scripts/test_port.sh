@@ -273,6 +273,8 @@ echo "Current: 1280x720"'
 # had happened before it started, then ends with 0, at once or (SIG cases)
 # on TERM.
 game_stand_in='#!/bin/bash
+# (The mapper is started just before, alongside.)
+for i in $(seq 50); do [ -f /notes/mapper.pid ] && break; sleep 0.1; done
 {
   echo "dir=$PWD"
   echo "executable=$([ -x "$0" ] && echo yes)"
