@@ -88,12 +88,17 @@ TTF_Font *open_font_or_exit(int points)
 // The exit handler: runs on every way out, the return from main and exit(1).
 // The handheld is handed back to its menu program; a desktop game ends with
 // its own status.
+// Whatever a library does on the way, the process is gone within
+// QUIT_SIGNAL_GRACE_S of the handler's start.
 void Terminate()
 {
+    start_end_deadline();
     Mix_CloseAudio();
     TTF_Quit();
+    stop_watching_signals();
     SDL_Quit();
 #ifdef QUOVIX_HANDHELD
+    clear_end_deadline();
     if (chdir("/usr/gp2x") != 0) {
         // the menu program below will not be found either
     }

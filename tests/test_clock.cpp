@@ -272,7 +272,7 @@ TEST_F(SeamTest, NoMidnightFlashWhileAnOrderStands)
         const long flips = seam.flips;
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), 1);
         EXPECT_EQ(seam.flips - flips, c.flash ? 1 : 0);
-        EXPECT_EQ(seam.delays, c.flash ? std::vector<Uint32>{1700} : std::vector<Uint32>{});
+        EXPECT_EQ(seam.delays, c.flash ? fixed_wait_steps(1700) : std::vector<Uint32>{});
         EXPECT_EQ(r.left.must_miss, c.left_order);
         EXPECT_EQ(r.right.must_miss, c.right_order);
     }
@@ -357,9 +357,7 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
             // Midnight's turn flashes "Game over" (the point comes within
             // seconds 0 to 3, or just before them); no other turn does, not
             // even 00:01 while it still shows 00:00 under an order.
-            int flashes = 0;
-            for (Uint32 d : seam.delays)
-                flashes += d == 1700;
+            int flashes = fixed_waits_in(seam.delays, 1700);
             if (c.hour_after == 0 && c.minute_after == 0)
                 EXPECT_GE(flashes, 1);
             else

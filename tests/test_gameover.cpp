@@ -267,7 +267,7 @@ TEST_F(SeamTest, ClockFlashesGameOverOverTheLastFrameAtMidnightsFirstSeconds)
             continue;
         }
         ASSERT_EQ(seam.flips, flips + 1);
-        EXPECT_EQ(seam.delays, std::vector<Uint32>{1700});
+        EXPECT_EQ(seam.delays, fixed_wait_steps(1700));
         EXPECT_EQ(seam.now_ms - before, 1700u);
         Canvas expected(last);
         auto words = text_picture(MATCH_FONT_PT, "Game over", skin_look(SKIN_KITSCH).text);
@@ -311,10 +311,10 @@ TEST_F(SeamTest, ClockFlashRepeatsWhileTheSecondsAreStillThreeOrLess)
         auto words = text_picture(MATCH_FONT_PT, "Game over", skin_look(SKIN_EXTENDED).text);
         sleeps_before.push_back(seam.delays.size());
         for (size_t n = 0; n < frames.size(); n++) {
-            // a flash is the frame followed by the 1700 ms sleep
-            bool flash = false;
-            for (size_t d = sleeps_before[n]; d < sleeps_before[n + 1]; d++)
-                flash = flash || seam.delays[d] == 1700;
+            // a flash is the frame followed by the 1700 ms wait
+            const std::vector<Uint32> after(seam.delays.begin() + static_cast<long>(sleeps_before[n]),
+                                            seam.delays.begin() + static_cast<long>(sleeps_before[n + 1]));
+            bool flash = fixed_waits_in(after, 1700) > 0;
             if (!flash)
                 continue;
             flashes++;
