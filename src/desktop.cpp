@@ -369,12 +369,15 @@ int window_scale_for(int display_w, int display_h)
     return scale;
 }
 
-// The quit request a termination signal stands for, handed out once.
+static int translate_window_event(SDL_Event *event);
+
+// The quit request a termination signal or the end of the game's window
+// stands for, handed out once.
 static int quit_signal_handed_out = 0;
 
 static int take_quit_signal(SDL_Event *event)
 {
-    if (quit_signal == 0 || quit_signal_handed_out)
+    if ((quit_signal.load() == 0 && !window_is_gone()) || quit_signal_handed_out)
         return 0;
     quit_signal_handed_out = 1;
     memset(event, 0, sizeof *event);
@@ -389,6 +392,16 @@ static int is_wake_event(const SDL_Event *event)
     return event->type == SDL_USEREVENT && event->user.code == WAKE_EVENT_CODE;
 }
 
+// Whether an event read is handed to the loop, translated.
+static int hand_out(SDL_Event *event)
+{
+    if (is_wake_event(event))
+        return 0;
+    if (event->type == SDL_SYSWMEVENT)
+        return translate_window_event(event);
+    return desktop_translate_event(event);
+}
+
 int poll_event(SDL_Event *event)
 {
 #ifdef QUOVIX_WEB
@@ -397,7 +410,7 @@ int poll_event(SDL_Event *event)
     if (take_held_back(event) || take_quit_signal(event))
         return 1;
     while (SDL_PollEvent(event)) {
-        if (!is_wake_event(event) && desktop_translate_event(event))
+        if (hand_out(event))
             return 1;
     }
     return 0;
@@ -412,7 +425,7 @@ int wait_event(SDL_Event *event)
     while (!take_quit_signal(event)) {
         if (!SDL_WaitEvent(event))
             return 0;
-        if (!is_wake_event(event) && desktop_translate_event(event))
+        if (hand_out(event))
             return 1;
     }
     return 1;
@@ -422,7 +435,7 @@ int wait_event(SDL_Event *event)
 // queue for the loop that follows to take it.
 int quit_pending()
 {
-    if (quit_signal.load() != 0)
+    if (quit_signal.load() != 0 || window_is_gone())
         return 1;
     SDL_PumpEvents();
     SDL_Event event;
@@ -524,35 +537,116 @@ void wake_from_rest()
 // the library's once the window is open. The builds for the ports'
 // handhelds leave it out: they draw on a screen of their own.
 #if defined(REST_ON_X_CONNECTION) && !defined(QUOVIX_IGNORE_JOYSTICK)
+#define WATCH_THE_X_WINDOW 1
 static int end_on_a_lost_display(Display *display)
 {
     const int error = errno;
     char line[256];
     int length = snprintf(line, sizeof line,
                           "Quovix lost its display: the connection to %s broke (%s)\n",
-                          DisplayString(display), strerror(error));
+                          DisplayString(display),
+                          error != 0 ? strerror(error) : "closed by the server");
     if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
         // nowhere left to say it
     }
     _exit(1);
 }
 
+// The game's window destroyed by another program (xdotool windowclose, a
+// window manager's "destroy"): the game ends as a close request would end
+// it. The X server says so with a DestroyNotify event, which the library
+// passes on as a window-system event; a request the library then makes on
+// the window fails with BadWindow or BadDrawable, which SDL2 would take for
+// a fatal error, and which says the same. The game's windows are the ones
+// the library names once the screen is open.
+static Window game_windows[3];
+static int window_destroyed = 0;
+static XErrorHandler library_error_handler = nullptr;
+
+static int is_game_window(Window window)
+{
+    for (Window ours : game_windows)
+        if (ours != 0 && ours == window)
+            return 1;
+    return 0;
+}
+
+static int note_a_destroyed_window(Display *display, XErrorEvent *error)
+{
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        is_game_window(error->resourceid)) {
+        window_destroyed = 1;
+        return 0;
+    }
+    return library_error_handler != nullptr ? library_error_handler(display, error) : 0;
+}
+
+static int is_destroy_of_game_window(const SDL_Event *event)
+{
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr ||
+        event->syswm.msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent &x = event->syswm.msg->event.xevent;
+    return x.type == DestroyNotify && is_game_window(x.xdestroywindow.window);
+}
+
+// Window-system events stand for nothing the game reads but the end of its
+// window: that becomes a quit request, the rest are dropped.
+static int translate_window_event(SDL_Event *event)
+{
+    if (!is_destroy_of_game_window(event))
+        return 0;
+    window_destroyed = 1;
+    memset(event, 0, sizeof *event);
+    event->type = SDL_QUIT;
+    return 1;
+}
+
+int window_is_gone()
+{
+    return window_destroyed;
+}
+
 // Xlib is the one the video library loaded (classic SDL 1.2 and SDL2 both
 // load it themselves, the game does not link it).
 void catch_a_lost_display()
 {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+        return;
+    game_windows[0] = info.info.x11.window;
+    game_windows[1] = info.info.x11.wmwindow;
+    game_windows[2] = info.info.x11.fswindow;
     void *x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (x11 == nullptr)
         return;
-    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
-    if (set_handler != nullptr)
-        set_handler(end_on_a_lost_display);
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    auto set_io_handler = reinterpret_cast<SetIOHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (set_io_handler != nullptr)
+        set_io_handler(end_on_a_lost_display);
+    if (set_handler != nullptr) {
+        library_error_handler = set_handler(note_a_destroyed_window);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     dlclose(x11);
 }
 #else
 void catch_a_lost_display()
 {
+}
+
+static int translate_window_event(SDL_Event *event)
+{
+    (void)event;
+    return 0;
+}
+
+int window_is_gone()
+{
+    return 0;
 }
 #endif
 

@@ -96,7 +96,12 @@ void Terminate()
     Mix_CloseAudio();
     TTF_Quit();
     stop_watching_signals();
-    SDL_Quit();
+    // SDL2 would wait for ever for a window that another program has
+    // destroyed to be hidden: the process's end closes the display instead.
+    if (window_is_gone())
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+    else
+        SDL_Quit();
 #ifdef QUOVIX_HANDHELD
     clear_end_deadline();
     if (chdir("/usr/gp2x") != 0) {

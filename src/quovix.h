@@ -322,8 +322,11 @@ void forget_presented();
 constexpr Uint32 QUIT_CHECK_MS = 500;
 void fixed_wait(Uint32 ms);
 int quit_pending();
-// Over the library's handler of a lost X connection: one line, status 1.
+// Over the library's handlers of X errors, once the screen is open: a lost
+// connection ends the game with one line and status 1, the game's window
+// destroyed by another program is a quit request.
 void catch_a_lost_display();
+int window_is_gone();
 int runs_on_sdl2(); // SDL 1.2 on SDL2 rather than classic SDL 1.2
 
 // posix: the process's side that only POSIX systems have
