@@ -319,7 +319,7 @@ void forget_presented();
 // midnight flash): a sleep of ms in steps of at most QUIT_CHECK_MS, ended
 // at the first step that finds a quit pending, which the loop after it then
 // takes as usual.
-constexpr Uint32 QUIT_CHECK_MS = 500;
+constexpr Uint32 QUIT_CHECK_MS = 100;
 void fixed_wait(Uint32 ms);
 int quit_pending();
 // Over the library's handlers of X errors, once the screen is open: a lost

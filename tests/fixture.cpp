@@ -828,6 +828,16 @@ std::vector<Uint32> fixed_wait_steps(Uint32 ms)
     return steps;
 }
 
+std::vector<Uint32> fixed_waits_steps(const std::vector<Uint32> &waits)
+{
+    std::vector<Uint32> steps;
+    for (Uint32 ms : waits) {
+        const std::vector<Uint32> one = fixed_wait_steps(ms);
+        steps.insert(steps.end(), one.begin(), one.end());
+    }
+    return steps;
+}
+
 int fixed_waits_in(const std::vector<Uint32> &sleeps, Uint32 ms)
 {
     const std::vector<Uint32> steps = fixed_wait_steps(ms);

@@ -292,6 +292,8 @@ std::string describe_end(const ProgramRun &run);
 // QUIT_CHECK_MS, the rest last; and how often such a wait comes in a list
 // of sleeps.
 std::vector<Uint32> fixed_wait_steps(Uint32 ms);
+// The sleeps of these fixed waits one after the other.
+std::vector<Uint32> fixed_waits_steps(const std::vector<Uint32> &waits);
 int fixed_waits_in(const std::vector<Uint32> &sleeps, Uint32 ms);
 
 // The exit handler's own line, as the seam writes it, as a regular

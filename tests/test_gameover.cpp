@@ -109,7 +109,7 @@ TEST_F(SeamTest, TheDecidingServeMakesTheEndScreenReady)
         seam.delays.clear();
         get_ready(&r.game, &r.ball, &r.left, &r.right);
         EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "not read during the serve";
-        EXPECT_EQ(seam.delays, std::vector<Uint32>{300}) << "the serve's wait is not kept";
+        EXPECT_EQ(seam.delays, fixed_wait_steps(300)) << "the serve's wait is not kept";
         seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
         const long made = seam.surfaces_made;
         Frame frame;

@@ -141,7 +141,7 @@ TEST_F(SeamTest, FrameStepsRunAtOnceAfterTheServeThenOnlyAfterMoreThan20Ms)
             EXPECT_EQ(run.shots[n].at, SERVED + c.interval * n) << "frame " << n;
         // the serve, then the sleeps after each frame (the last ones in the
         // turns that read the quit request)
-        std::vector<Uint32> expected{300};
+        std::vector<Uint32> expected = fixed_wait_steps(300);
         for (int n = 0; n < 10; n++)
             expected.insert(expected.end(), c.sleeps_between.begin(), c.sleeps_between.end());
         EXPECT_EQ(run.delays, expected);
@@ -489,7 +489,11 @@ TEST_F(SeamTest, WinningPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
     EXPECT_FALSE(same_frame(run.frames[1], run.frames[2]));
     // the first serve, one frame period, and the serve after the miss, which
     // comes before the end screen is shown
-    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 21, 300}));
+    std::vector<Uint32> expected = fixed_wait_steps(300);
+    expected.push_back(21);
+    const std::vector<Uint32> second_serve = fixed_wait_steps(300);
+    expected.insert(expected.end(), second_serve.begin(), second_serve.end());
+    EXPECT_EQ(run.delays, expected);
 }
 
 // ---- What a match releases ----
