@@ -63,9 +63,16 @@ static void write_line(const char *line)
     }
 }
 
-static void end_now(int)
+static void end_now(int number)
 {
     const int reason = end_reason.load();
+    // An alarm set by whoever started the game, before any end: as if the
+    // game had no handler.
+    if (reason == 0) {
+        signal(number, SIG_DFL);
+        raise(number);
+        return;
+    }
     for (size_t n = 0; n < std::size(quit_signals); n++) {
         if (quit_signals[n] == reason) {
             write_line(late_after_signal[n]);
