@@ -126,6 +126,12 @@ static void note_quit_signal(int number)
     sem_post(&watch_wakes);
 }
 
+// A child made by fork has no watch (threads are not copied).
+static void forget_the_watch()
+{
+    watching.store(0);
+}
+
 static void *wake_the_event_wait(void *)
 {
     for (;;) {
@@ -161,6 +167,7 @@ void catch_quit_signals()
     if (pthread_create(&watch, nullptr, wake_the_event_wait, nullptr) != 0)
         return;
     watching.store(1);
+    pthread_atfork(nullptr, nullptr, forget_the_watch);
     action.sa_handler = note_quit_signal;
     action.sa_flags = SA_RESTART;
     for (int number : quit_signals)
