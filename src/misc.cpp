@@ -102,8 +102,9 @@ void Terminate()
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
     else
         SDL_Quit();
-#ifdef QUOVIX_HANDHELD
     clear_end_deadline();
+#ifdef QUOVIX_HANDHELD
+    restore_signals_for_exec();
     if (chdir("/usr/gp2x") != 0) {
         // the menu program below will not be found either
     }

@@ -97,11 +97,18 @@ void start_end_deadline()
     start_deadline(SHUTDOWN_STARTED);
 }
 
-// The handheld's menu program, which replaces the game, gets the signals as
-// a new program has them: no deadline, SIGPIPE as the system sets it.
+// Once the libraries are shut down, what is left of the end (the C
+// library's own) needs no deadline: a leak check run at exit, say, may take
+// its time.
 void clear_end_deadline()
 {
     alarm(0);
+}
+
+// The handheld's menu program, which replaces the game, gets SIGPIPE as
+// the system sets it.
+void restore_signals_for_exec()
+{
     signal(SIGPIPE, SIG_DFL);
 }
 

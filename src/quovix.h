@@ -345,7 +345,8 @@ constexpr int WAKE_EVENT_CODE = 0x5175; // "Qu"
 // signal, or 1, when it has not ended by itself.
 constexpr int QUIT_SIGNAL_GRACE_S = 2;
 void start_end_deadline();
-void clear_end_deadline();      // before the handheld's menu program replaces the game
+void clear_end_deadline();       // once the libraries are shut down
+void restore_signals_for_exec(); // before the handheld's menu program replaces the game
 void stop_watching_signals();   // before SDL_Quit
 // Why the desktop game cannot open a window here (no display and no video
 // driver chosen), or null.

@@ -520,6 +520,10 @@ bool seam_load_script(const char *path)
             seam.deadline_ms = static_cast<Uint32>(at);
             continue;
         }
+        if (strncmp(line, "shutdown hangs", 14) == 0) {
+            seam.shutdown_hangs = true;
+            continue;
+        }
         if (sscanf(line, "realtime %ld", &at) == 1) {
             seam.realtime_from_ms = static_cast<Uint32>(at);
             continue;
@@ -830,6 +834,10 @@ void __real_SDL_Quit(void);
 void __wrap_SDL_Quit(void)
 {
     exit_trace += "SDL_Quit ";
+    // A library that never comes back from its shutdown (SDL2 waiting on a
+    // dead X connection).
+    while (seam.shutdown_hangs)
+        sleep(1);
     __real_SDL_Quit();
 }
 

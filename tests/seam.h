@@ -31,6 +31,7 @@ struct SeamState {
     // script's "realtime MS"): for what the real clock decides, the end
     // deadline after a signal.
     Uint32 realtime_from_ms = UINT32_MAX;
+    bool shutdown_hangs = false; // SDL_Quit never returns (the script's "shutdown hangs")
     std::function<void(SDL_Surface *)> on_flip;
     // Called before every event read, polled or waited for, with the clock
     // as it stands: a test can queue a long stream of events as it goes
@@ -150,7 +151,8 @@ void seam_set_local_time(int hour, int minute, int second);
 // (a library stuck in its call); "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
 // each channel widened to 8 bits by repeating its bits, the same whichever
 // SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch
-// SECONDS"; "deadline MS"; "realtime MS" (see realtime_from_ms); "joystick BUTTONS HATS" (one joystick is
+// SECONDS"; "deadline MS"; "realtime MS" (see realtime_from_ms); "shutdown
+// hangs"; "joystick BUTTONS HATS" (one joystick is
 // reported, and it says it has these); lines starting with "#" are
 // comments. A shot whose screen stands still (no flip within 21 ms, one
 // frame period, of AT_MS) is the picture last shown, written at the first

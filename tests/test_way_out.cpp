@@ -74,3 +74,37 @@ TEST(WayOut, ASignalInTheMidnightWaitsEndsInOrder)
     EXPECT_LT(run.counter("now_ms"), 59900 + 500) << run.err;
     EXPECT_EQ(run.counter("surfaces_alive"), 0);
 }
+
+// A shutdown that never ends (the video library stuck in SDL_Quit) still
+// ends the process, QUIT_SIGNAL_GRACE_S after the end began, with one line:
+// status 1 after "Quit" or a fatal error, 128 + the signal after a signal,
+// whose deadline, begun first, stands.
+TEST(WayOut, AShutdownThatHangsEndsAtTheDeadline)
+{
+    const std::string late_signal = "Quovix did not end within " +
+                                    std::to_string(QUIT_SIGNAL_GRACE_S) +
+                                    " s of signal 15 \\([^)\n]+\\): ending it now\n";
+    const std::string late_shutdown = "Quovix did not shut down within " +
+                                      std::to_string(QUIT_SIGNAL_GRACE_S) + " s: ending it now\n";
+    struct Case {
+        const char *name;
+        Changes media;
+        const char *script;
+        int status;
+        std::string errors; // what standard error holds, as a regular expression
+    };
+    const Case cases[] = {
+        {"Quit from the menu", Changes{}, "1500 button UP\n1600 button START\n", 1, late_shutdown},
+        {"a missing title picture", Changes{{"intro.jpg", ""}}, "", 1,
+         "Couldn't load [^\n]*intro.jpg: [^\n]+\n" + late_shutdown},
+        {"SIGTERM in the menu", Changes{}, "1500 signal 15\n", 128 + 15, late_signal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMedia media(c.media);
+        ProgramRun run = run_scripted(media.dir(), std::string("shutdown hangs\n") + c.script, 30);
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.status, c.status) << describe_end(run);
+        EXPECT_TRUE(std::regex_search(run.game_err, std::regex("^" + c.errors + "$"))) << run.err;
+    }
+}
