@@ -452,7 +452,6 @@ void fixed_wait(Uint32 ms)
     }
 }
 
-
 #ifdef REST_ON_X_CONNECTION
 // Where the screen is still, a loop need not look for events at every
 // frame: at a desk every event the menu and the chooser answer comes

@@ -2,8 +2,6 @@
 // match and its serve.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
 
 #include "quovix.h"
 

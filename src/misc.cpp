@@ -87,9 +87,8 @@ TTF_Font *open_font_or_exit(int points)
 
 // The exit handler: runs on every way out, the return from main and exit(1).
 // The handheld is handed back to its menu program; a desktop game ends with
-// its own status.
-// Whatever a library does on the way, the process is gone within
-// QUIT_SIGNAL_GRACE_S of the handler's start.
+// its own status. Whatever a library does on the way, the process is gone
+// within QUIT_SIGNAL_GRACE_S of the handler's start.
 void Terminate()
 {
     start_end_deadline();
