@@ -163,9 +163,10 @@ done
 
 start_display
 # Started with its standard descriptors closed, the game keeps them on
-# /dev/null, so the X connection never takes them; a termination signal then
-# ends it in order, and a missing picture with status 1.
-run_game "$root" sh -c 'exec "$0" <&- >&- 2>&-'
+# /dev/null, so the X connection never takes them, whatever the sound
+# library says about a missing sound card; a termination signal then ends
+# it in order, and a missing picture with status 1.
+run_game "$root" env -u SDL_AUDIODRIVER sh -c 'exec "$0" <&- >&- 2>&-'
 if wait_window; then
   for fd in 0 1 2; do
     target=$(readlink "/proc/$game_pid/fd/$fd")
@@ -180,7 +181,7 @@ else
   fail "a game started with its descriptors closed showed no window"
 fi
 started=$(date +%s%N)
-run_game "$work/broken" sh -c 'exec "$0" <&- >&- 2>&-'
+run_game "$work/broken" env -u SDL_AUDIODRIVER sh -c 'exec "$0" <&- >&- 2>&-'
 wait_end 10
 echo "-- descriptors closed, title picture missing: status $status after $took ms"
 [ "$status" -eq 1 ] || fail "descriptors closed, title picture missing: status $status, expected 1"
@@ -193,7 +194,7 @@ for attempt in 1 2 3 4 5; do
   status=$(cat "$work/pipe-status")
   [ "$status" -eq 1 ] || fail "standard error a broken pipe, attempt $attempt: status $status, expected 1"
 done
-echo "-- standard error a broken pipe: status 1 five times"
+echo "-- standard error a broken pipe: five attempts"
 stop_display
 
 # DISPLAY naming a display no server holds, no video driver chosen.
