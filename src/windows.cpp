@@ -4,9 +4,10 @@
 // A termination request ends the game in order, as closing the window does:
 // the console's Ctrl+C, Ctrl+Break and its closing come to a handler that
 // the system runs on a thread of its own; the end of the user's session
-// comes to the window as a message. A watch ends the process itself when
-// the game has not ended QUIT_SIGNAL_GRACE_S after the request, as the
-// POSIX builds' watch does after a signal.
+// comes to the window as a message. A deadline ends the process itself when
+// the game has not ended QUIT_SIGNAL_GRACE_S after the request or the start
+// of its shutdown, as the POSIX builds' alarm does. These are posix.cpp's
+// functions, for Windows.
 //
 // The still screens sleep until the window's thread has a message (a key,
 // a click, the window uncovered) or a request wakes them.
@@ -15,7 +16,10 @@
 // desktop has nowhere to write it, so it comes in a message box instead.
 #ifdef _WIN32
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <io.h>
@@ -25,15 +29,20 @@
 
 #include "quovix.h"
 
-// Set once, when the screen opens. The still screens sleep only on a real
-// window's messages: another video driver (the tests' dummy one) has none.
+// Set once the game catches requests. The still screens sleep only on a
+// real window's messages: another video driver (the tests' dummy one) has
+// none.
 static HANDLE wake_event = nullptr;
 static HWND game_window = nullptr;
+
+// The first request that came (SIGINT or SIGTERM, as a POSIX build would
+// have been sent), 0 for none.
+std::atomic<int> quit_signal{0};
 
 // What each console event is, for the line written when the game is stuck.
 struct ConsoleEvent {
     DWORD type;
-    int signal_number; // what a POSIX build would have been sent
+    int signal_number;
     const char *what;
 };
 static constexpr ConsoleEvent console_events[] = {
@@ -44,7 +53,7 @@ static constexpr ConsoleEvent console_events[] = {
     {CTRL_SHUTDOWN_EVENT, SIGTERM, "the system's shutdown"},
 };
 // The status of a program ended by Ctrl+C, as the console itself gives it.
-constexpr UINT STUCK_END_STATUS = 0xC000013A;
+constexpr UINT STUCK_AFTER_REQUEST = 0xC000013A;
 
 static const ConsoleEvent &console_event(DWORD type)
 {
@@ -54,34 +63,83 @@ static const ConsoleEvent &console_event(DWORD type)
     return console_events[0];
 }
 
-// Marks the request for the loops and wakes whatever waits: a still
-// screen's sleep, a loop inside wait_event.
-static void note_quit_request(int number)
+// The deadline, as the POSIX builds' alarm: once the game has started to
+// end (a request, or the exit handler's start) the process is gone within
+// QUIT_SIGNAL_GRACE_S, with one line, whatever a library does meanwhile.
+// The first reason stays; a cleared deadline never comes.
+static std::atomic<int> deadline_started{0};
+static HANDLE deadline_cleared = nullptr;
+static char late_line[160];
+static UINT late_status = 1;
+
+static DWORD WINAPI end_at_the_deadline(LPVOID)
 {
-    if (quit_signal != 0)
+    if (WaitForSingleObject(deadline_cleared, QUIT_SIGNAL_GRACE_S * 1000) != WAIT_TIMEOUT)
+        return 0;
+    fputs(late_line, stderr);
+    fflush(stderr);
+    ExitProcess(late_status);
+}
+
+static void start_deadline(const char *after, UINT status)
+{
+    int none = 0;
+    if (!deadline_started.compare_exchange_strong(none, 1))
         return;
-    quit_signal = number;
+    if (after != nullptr)
+        snprintf(late_line, sizeof late_line,
+                 "Quovix did not end within %d s of %s: ending it now\n", QUIT_SIGNAL_GRACE_S, after);
+    else
+        snprintf(late_line, sizeof late_line,
+                 "Quovix did not shut down within %d s: ending it now\n", QUIT_SIGNAL_GRACE_S);
+    late_status = status;
+    deadline_cleared = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, end_at_the_deadline, nullptr, 0, nullptr);
+    if (thread != nullptr)
+        CloseHandle(thread);
+}
+
+void start_end_deadline()
+{
+    start_deadline(nullptr, 1);
+}
+
+void clear_end_deadline()
+{
+    if (deadline_cleared != nullptr)
+        SetEvent(deadline_cleared);
+}
+
+// Set before SDL_Quit: no wake-up is put in a queue that is gone.
+static std::atomic<int> events_closed{0};
+
+// Marks the request for the loops and wakes whatever waits: a still
+// screen's sleep, a loop inside wait_event (with an event of no meaning,
+// which the loops drop).
+static void note_quit_request(int number, const char *what, UINT status)
+{
+    int none = 0;
+    if (!quit_signal.compare_exchange_strong(none, number))
+        return;
+    start_deadline(what, status);
     wake_from_rest();
-    if (waiting_for_event) {
+    if (!events_closed.load()) {
         SDL_Event wake;
         memset(&wake, 0, sizeof wake);
         wake.type = SDL_USEREVENT;
+        wake.user.code = WAKE_EVENT_CODE;
         SDL_PushEvent(&wake);
     }
 }
 
-// On the system's own thread: the process ends as soon as this returns
-// for a closing console, so it waits here while the game ends itself
-// (which ends this thread too).
+// On the system's own thread. The process ends as soon as this returns for
+// a closing console, so it waits here while the game ends itself (which
+// ends this thread too), or the deadline ends it.
 static BOOL WINAPI on_console_event(DWORD type)
 {
     const ConsoleEvent &event = console_event(type);
-    note_quit_request(event.signal_number);
-    Sleep(QUIT_SIGNAL_GRACE_S * 1000);
-    fprintf(stderr, "Quovix did not end within %d s of %s: ending it now\n", QUIT_SIGNAL_GRACE_S,
-            event.what);
-    fflush(stderr);
-    ExitProcess(STUCK_END_STATUS);
+    note_quit_request(event.signal_number, event.what, STUCK_AFTER_REQUEST);
+    Sleep((QUIT_SIGNAL_GRACE_S + 1) * 1000);
     return TRUE;
 }
 
@@ -91,12 +149,12 @@ static WNDPROC window_procedure = nullptr;
 // The session ends: the system asks first, then tells. Once told, the
 // process may be ended as soon as the message is answered, and the main
 // loop cannot run while the message is being handled: the exit handler
-// closes the libraries here and the game ends with status 0.
+// closes the libraries here and the game ends with its status.
 static LRESULT CALLBACK on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_QUERYENDSESSION:
-        note_quit_request(SIGTERM);
+        note_quit_request(SIGTERM, "the end of the session", 1);
         return TRUE;
     case WM_ENDSESSION:
         if (wparam)
@@ -107,7 +165,7 @@ static LRESULT CALLBACK on_window_message(HWND window, UINT message, WPARAM wpar
     }
 }
 
-static void follow_the_session()
+void follow_the_session()
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -119,11 +177,22 @@ static void follow_the_session()
         SetWindowLongPtr(info.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(on_window_message));
 }
 
-void catch_quit_requests()
+// After SDL_Init, whose own console handler this one comes before.
+void catch_quit_signals()
 {
-    wake_event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    if (wake_event == nullptr)
+        wake_event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(on_console_event, TRUE);
-    follow_the_session();
+}
+
+void stop_watching_signals()
+{
+    events_closed.store(1);
+}
+
+// No program replaces the Windows game.
+void restore_signals_for_exec()
+{
 }
 
 // Reads what the window has been sent: after this, only a new message
@@ -139,7 +208,7 @@ static int events_waiting()
 void rest_until_input(Uint32 *last_frame)
 {
     if (wake_event == nullptr || game_window == nullptr || SDL_JoystickOpened(0) || events_waiting() ||
-        quit_signal != 0)
+        quit_signal.load() != 0)
         return;
     MsgWaitForMultipleObjects(1, &wake_event, FALSE, INFINITE, QS_ALLINPUT);
     // What came is handled, and shown, when it would have been without the
@@ -164,7 +233,9 @@ static int has_standard_error()
 
 // A window program gets no console of its own: started from one, it
 // writes its failures there, and the console's Ctrl+C and closing reach it.
-void use_the_starting_console()
+// (Without a console or a file for them, the C library's writes fail
+// harmlessly.)
+void open_standard_streams()
 {
     if (has_standard_error() || !AttachConsole(ATTACH_PARENT_PROCESS))
         return;

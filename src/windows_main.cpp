@@ -27,6 +27,5 @@ int main(int argc, char *argv[])
     for (const Setting &setting : window_settings)
         if (GetEnvironmentVariableA(setting.name, nullptr, 0) == 0)
             SetEnvironmentVariableA(setting.name, setting.value);
-    use_the_starting_console();
     return SDL_main(argc, argv);
 }
