@@ -61,6 +61,8 @@ left_out=(
   '^StartupTest\.WithoutADisplayTheDesktopGameSaysSo$'
   # The Linux desktop's PNG icons: the Windows SDL_image reads JPEG and BMP.
   '^MediaTest\.DesktopIconsAtEverySizeAndTheWindowsIconAmongThem$'
+  # They send the scripted game POSIX signals (its script's "signal" lines).
+  '^WayOut\.(ASignalInTheMidnightWaitsEndsInOrder|AShutdownThatHangsEndsAtTheDeadline)$'
   # They run the game or tools/make_screenshots.sh through a POSIX shell.
   '^MenuProgram\.WithoutTheFontTheProgramEndsInOrderWithStatusOne$' '^ScreenshotTest\.'
 )
@@ -76,7 +78,11 @@ logged tests-build cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 log=$logs/ctest.log
 status=0
+# A test that wine leaves hanging (seen twice in some thousand runs, on a
+# busy machine, for tests that take a second alone) is given five minutes,
+# then run once more.
 ctest --test-dir "$build" -LE 'e2e|long' -E "$excluded" --output-on-failure \
+  --timeout 300 --repeat after-timeout:2 \
   -j "$jobs" "$@" >"$log" 2>&1 || status=$?
 grep -E "tests passed|tests failed|^\s+[0-9]+ - |Total Test time" "$log" || true
 [ $status -eq 0 ] || tail -n 60 "$log"
