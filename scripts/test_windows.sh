@@ -24,7 +24,7 @@ jobs=$(quovix_jobs)
 out="build-windows"
 logs=$out/logs
 start=$(date +%s)
-scripts/install_missing.sh googletest wine wine64 xvfb xdotool x11-apps imagemagick >/dev/null
+scripts/install_missing.sh googletest wine wine64 xvfb xdotool x11-apps x11-utils evilwm imagemagick >/dev/null
 scripts/make_windows.sh
 limit=$((6 * 1024 * 1024))
 for f in dist/quovix-windows-x86_64.zip dist/quovix-setup.exe; do

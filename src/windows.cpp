@@ -66,14 +66,18 @@ static const ConsoleEvent &console_event(DWORD type)
 // The deadline, as the POSIX builds' alarm: once the game has started to
 // end (a request, or the exit handler's start) the process is gone within
 // QUIT_SIGNAL_GRACE_S, with one line, whatever a library does meanwhile.
-// The first reason stays; a cleared deadline never comes.
+// The first reason stays; a cleared deadline never comes. Its thread is
+// made at start-up and waits to be told: a thread made while the process
+// ends can wait for ever on the locks the ending holds.
 static std::atomic<int> deadline_started{0};
+static HANDLE deadline_begins = nullptr;
 static HANDLE deadline_cleared = nullptr;
 static char late_line[160];
 static UINT late_status = 1;
 
 static DWORD WINAPI end_at_the_deadline(LPVOID)
 {
+    WaitForSingleObject(deadline_begins, INFINITE);
     if (WaitForSingleObject(deadline_cleared, QUIT_SIGNAL_GRACE_S * 1000) != WAIT_TIMEOUT)
         return 0;
     fputs(late_line, stderr);
@@ -81,10 +85,21 @@ static DWORD WINAPI end_at_the_deadline(LPVOID)
     ExitProcess(late_status);
 }
 
+static void make_the_deadline()
+{
+    if (deadline_begins != nullptr)
+        return;
+    deadline_begins = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    deadline_cleared = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, end_at_the_deadline, nullptr, 0, nullptr);
+    if (thread != nullptr)
+        CloseHandle(thread);
+}
+
 static void start_deadline(const char *after, UINT status)
 {
     int none = 0;
-    if (!deadline_started.compare_exchange_strong(none, 1))
+    if (deadline_begins == nullptr || !deadline_started.compare_exchange_strong(none, 1))
         return;
     if (after != nullptr)
         snprintf(late_line, sizeof late_line,
@@ -93,10 +108,7 @@ static void start_deadline(const char *after, UINT status)
         snprintf(late_line, sizeof late_line,
                  "Quovix did not shut down within %d s: ending it now\n", QUIT_SIGNAL_GRACE_S);
     late_status = status;
-    deadline_cleared = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, end_at_the_deadline, nullptr, 0, nullptr);
-    if (thread != nullptr)
-        CloseHandle(thread);
+    SetEvent(deadline_begins);
 }
 
 void start_end_deadline()
@@ -180,6 +192,7 @@ void follow_the_session()
 // After SDL_Init, whose own console handler this one comes before.
 void catch_quit_signals()
 {
+    make_the_deadline();
     if (wake_event == nullptr)
         wake_event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(on_console_event, TRUE);

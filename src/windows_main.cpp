@@ -5,7 +5,9 @@
 //
 // On Windows the game runs on SDL 1.2 on SDL2, and no launcher sets its
 // window's scale as the Linux one does: the same settings are made here,
-// where the player has not made them.
+// where the player has not made them. (Built only for Windows; the browser
+// build, which compiles every file here, finds nothing in it.)
+#ifdef _WIN32
 #include <cstdlib>
 
 #include <windows.h>
@@ -29,3 +31,5 @@ int main(int argc, char *argv[])
             SetEnvironmentVariableA(setting.name, setting.value);
     return SDL_main(argc, argv);
 }
+
+#endif
