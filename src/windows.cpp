@@ -158,10 +158,12 @@ static BOOL WINAPI on_console_event(DWORD type)
 // The window's own procedure, kept to pass every message on to it.
 static WNDPROC window_procedure = nullptr;
 
-// The session ends: the system asks first, then tells. Once told, the
-// process may be ended as soon as the message is answered, and the main
-// loop cannot run while the message is being handled: the exit handler
-// closes the libraries here and the game ends with its status.
+// The session ends: the system asks first, then tells. Asked, the game
+// takes it as a quit request. Once told, the process may be ended at any
+// moment, and the main loop cannot run while the message is being handled:
+// the sound and the fonts are closed here and the process ends at once with
+// its status, the window left to the session's end (SDL's own shutdown of
+// the video, seconds long under some systems, would be cut short).
 static LRESULT CALLBACK on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
@@ -169,8 +171,12 @@ static LRESULT CALLBACK on_window_message(HWND window, UINT message, WPARAM wpar
         note_quit_request(SIGTERM, "the end of the session", 1);
         return TRUE;
     case WM_ENDSESSION:
-        if (wparam)
-            exit(exit_status);
+        if (wparam) {
+            Mix_CloseAudio();
+            TTF_Quit();
+            fflush(nullptr);
+            ExitProcess(static_cast<UINT>(exit_status));
+        }
         return 0;
     default:
         return CallWindowProc(window_procedure, window, message, wparam, lparam);
