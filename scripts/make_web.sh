@@ -260,14 +260,14 @@ objs=("${compiled[@]}")
 rm -rf "$out"
 mkdir -p "$out/licenses"
 # SDL is linked from the archives by path: -lSDL would be Emscripten's own.
-# Asyncify lets the game's loops sleep (SDL_Delay) and give the browser its
-# turn; the audio context is resumed by the first key or click; the exit
+# Asyncify lets the game's loops sleep (SDL_Delay, and web/waits.js's sleeps
+# and rests) and give the browser its turn; the audio context is resumed by the first key or click; the exit
 # handler runs when the player quits, and the page says the game has ended.
 em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
   "$sysroot"/lib/{libSDL_ttf.a,libfreetype.a,libSDL_image.a,libjpeg.a,libpng.a,libz.a,libSDL_mixer.a,libmad.a,libSDL.a,libSDL2.a} \
   -sUSE_SDL=0 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web \
   -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
-  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias \
+  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias --pre-js web/waits.js \
   -Wl,--fatal-warnings
 cp web/index.html "$out/index.html"
 cp "$sysroot"/licenses/* "$out/licenses/"

@@ -386,6 +386,10 @@ int poll_event(SDL_Event *event)
 #endif
     if (take_held_back(event) || take_quit_signal(event))
         return 1;
+#ifdef QUOVIX_WEB
+    if (web_take_touch_press(event))
+        return 1;
+#endif
     while (SDL_PollEvent(event)) {
         if (desktop_translate_event(event))
             return 1;
@@ -399,6 +403,9 @@ volatile sig_atomic_t waiting_for_event = 0;
 
 int wait_event(SDL_Event *event)
 {
+#ifdef QUOVIX_WEB
+    return web_wait_event(event);
+#endif
     if (take_held_back(event))
         return 1;
     while (!take_quit_signal(event)) {
@@ -479,10 +486,12 @@ void wake_from_rest()
     }
 }
 #else
+#ifndef QUOVIX_WEB // the browser's rest is in web.cpp
 void rest_until_input(Uint32 *last_frame)
 {
     (void)last_frame;
 }
+#endif
 
 void wake_from_rest()
 {

@@ -110,7 +110,8 @@ void menu(Game *game)
                 shown = game->mode;
             }
             last_frame = now;
-            rest_until_input(&last_frame);
+            if (choosing) // a screen that has ended never rests
+                rest_until_input(&last_frame);
         }
     }
 

@@ -131,7 +131,8 @@ int select_skin(Game *game)
                 shown = game->skin;
             }
             last_frame = now;
-            rest_until_input(&last_frame);
+            if (state == 1) // a screen that has ended never rests
+                rest_until_input(&last_frame);
         }
     }
 
