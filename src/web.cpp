@@ -7,11 +7,19 @@
 
 #ifdef QUOVIX_WEB
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+
+// The canvas holds the game's 320x240 pixels, which the page scales by a
+// whole multiple of the display's own: SDL 1.2 on SDL2 would otherwise make
+// it as many times bigger as the display's pixels are smaller than the
+// page's, and draw the game into its top left corner. Set before main, so
+// before the screen is opened.
+static const int canvas_at_game_size = setenv("SDL12COMPAT_HIGHDPI", "0", 1);
 
 EM_ASYNC_JS(void, sleep_until_moment, (double moment), { await quovixWaits.sleepUntil(moment); });
 EM_ASYNC_JS(void, rest_until_something_comes, (), { await quovixWaits.rest(); });
@@ -19,39 +27,36 @@ EM_JS(int, touch_press_waiting, (), { return quovixWaits.hasPress() ? 1 : 0; });
 EM_JS(int, take_touch_press_code, (), { return quovixWaits.takePress(); });
 
 // Where in a millisecond of the browser's clock (performance.now(), which
-// SDL's ticks count from their start) the ticks go on, found once.
+// SDL's ticks count from their start) the ticks go on: found once, as the
+// first reading of that clock after the tick counter has moved. That clock
+// may read in steps of a tenth of a millisecond, so this lies up to a step
+// after the true change, never before it.
 static double tick_phase = -1;
 
 static void find_tick_phase()
 {
     Uint32 ticks = SDL_GetTicks();
-    double now;
-    do
-        now = emscripten_get_now();
-    while (SDL_GetTicks() == ticks);
-    tick_phase = std::fmod(now, 1.0);
+    while (SDL_GetTicks() == ticks) {
+    }
+    tick_phase = std::fmod(emscripten_get_now(), 1.0);
 }
 
-// The browser's clock may read in steps of 0.1 ms: a wake-up this much
-// after the tick's change reads the new tick.
-constexpr double AFTER_TICK_CHANGE_MS = 0.15;
+// A little after the tick's change, to be sure of it.
+constexpr double AFTER_TICK_CHANGE_MS = 0.1;
 
-// When the tick counter first reads `due`, on the browser's clock, seen
-// from a reading of both clocks at one moment.
+// When the tick counter first reads `due`, on the browser's clock, from a
+// reading of both clocks at one moment: the tick read began at the last
+// change at or before that moment.
 static double moment_of_tick(Uint32 due, Uint32 ticks, double now)
 {
-    double to_next_tick = std::fmod(tick_phase - std::fmod(now, 1.0) + 2.0, 1.0);
-    if (to_next_tick == 0)
-        to_next_tick = 1.0;
-    return now + to_next_tick + static_cast<double>(static_cast<Sint32>(due - ticks) - 1) +
-           AFTER_TICK_CHANGE_MS;
+    double tick_began = now - std::fmod(now - tick_phase + 2.0, 1.0);
+    return tick_began + static_cast<Sint32>(due - ticks) + AFTER_TICK_CHANGE_MS;
 }
 
-// One timer to the moment the tick counter reads `due`: a browser's timer
-// comes a few tenths of a millisecond late, once it is not set from another
-// timer's callback (web/waits.js sees to that), so aimed at the tick's start
-// it ends within that tick. Checked on waking, as the tick counter's own
-// rounding can differ by one from the clock's around a second's change.
+// A sleep to the moment the tick counter reads `due`, on the browser's
+// timers (web/waits.js), which come a few tenths of a millisecond late,
+// within that tick. Checked on waking: the tick counter's own rounding
+// differs by one from the clock's in part of every second.
 void web_sleep_until(Uint32 due)
 {
     if (tick_phase < 0)

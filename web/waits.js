@@ -9,10 +9,15 @@ var quovixWaits = (() => {
   let timer = 0;
   const presses = [];
   // A timer set from a timer's callback is held back 4 ms or more once they
-  // nest: the game goes on from a message instead, and the timer it sets
-  // next is nobody's child.
+  // nest: every timer's end goes on from a message instead, and the timer
+  // set next (by the game, or below) is nobody's child.
   const channel = new MessageChannel();
   channel.port1.onmessage = () => {
+    if (document.hidden) return;
+    if (wakeAt !== null && performance.now() < wakeAt) {
+      setTimer();
+      return;
+    }
     const resume = resumeGame;
     resumeGame = null;
     if (resume) resume();
@@ -22,9 +27,15 @@ var quovixWaits = (() => {
     timer = 0;
     channel.port2.postMessage(0);
   }
+  // A timer counts whole milliseconds from when it is set, and comes a tenth
+  // to four tenths of a millisecond after them. The game's sleeps end in the
+  // millisecond after wakeAt: the timer of whole milliseconds that comes in
+  // it, seldom after it, and up to a few tenths before it, in which case the
+  // rest is waited for by timers of no delay.
+  const LATE_AT_MOST_MS = 0.45;
   function setTimer() {
     if (document.hidden || !resumeGame || wakeAt === null) return;
-    timer = setTimeout(() => { timer = 0; endWait(); }, Math.max(0, wakeAt - performance.now()));
+    timer = setTimeout(endWait, Math.max(0, Math.floor(wakeAt + LATE_AT_MOST_MS - performance.now())));
   }
   function somethingCame() {
     if (resumeGame && wakeAt === null && !document.hidden) endWait();
