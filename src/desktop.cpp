@@ -292,6 +292,9 @@ SDL_Surface *open_screen()
 
 int show_screen(SDL_Surface *screen)
 {
+#ifdef QUOVIX_WEB
+    web_note_frame_shown();
+#endif
     if (window == nullptr || screen != shown_screen)
         return SDL_Flip(screen);
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)

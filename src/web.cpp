@@ -21,7 +21,8 @@
 // before the screen is opened.
 static const int canvas_at_game_size = setenv("SDL12COMPAT_HIGHDPI", "0", 1);
 
-EM_ASYNC_JS(void, sleep_until_moment, (double moment), { await quovixWaits.sleepUntil(moment); });
+EM_ASYNC_JS(void, sleep_until_moment, (double moment, int exact),
+            { await quovixWaits.sleepUntil(moment, !!exact); });
 EM_ASYNC_JS(void, rest_until_something_comes, (), { await quovixWaits.rest(); });
 EM_JS(int, touch_press_waiting, (), { return quovixWaits.hasPress() ? 1 : 0; });
 EM_JS(int, take_touch_press_code, (), { return quovixWaits.takePress(); });
@@ -53,20 +54,39 @@ static double moment_of_tick(Uint32 due, Uint32 ticks, double now)
     return tick_began + static_cast<Sint32>(due - ticks) + AFTER_TICK_CHANGE_MS;
 }
 
+// When the screen last showed a frame: a screen that moves shows one every
+// frame period, a still one none.
+static Uint32 last_frame_shown = 0;
+static int any_frame_shown = 0;
+
+void web_note_frame_shown()
+{
+    last_frame_shown = SDL_GetTicks();
+    any_frame_shown = 1;
+}
+
+static int screen_moves()
+{
+    constexpr Uint32 two_periods = 2 * (FRAME_MS + 1);
+    return any_frame_shown && SDL_GetTicks() - last_frame_shown <= two_periods;
+}
+
 // A sleep to the moment the tick counter reads `due`, on the browser's
-// timers (web/waits.js), which come a few tenths of a millisecond late,
-// within that tick. Checked on waking: the tick counter's own rounding
-// differs by one from the clock's in part of every second.
+// timers (web/waits.js): before a frame of a screen that moves, to within
+// that tick; elsewhere with the one timer that may come a tick late, which
+// nobody sees. Checked on waking: the tick counter's own rounding differs
+// by one from the clock's in part of every second.
 void web_sleep_until(Uint32 due)
 {
     if (tick_phase < 0)
         find_tick_phase();
+    int exact = screen_moves();
     for (;;) {
         double now = emscripten_get_now();
         Uint32 ticks = SDL_GetTicks();
         if (static_cast<Sint32>(due - ticks) <= 0)
             return;
-        sleep_until_moment(moment_of_tick(due, ticks, now));
+        sleep_until_moment(moment_of_tick(due, ticks, now), exact);
     }
 }
 

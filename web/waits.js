@@ -14,7 +14,7 @@ var quovixWaits = (() => {
   const channel = new MessageChannel();
   channel.port1.onmessage = () => {
     if (document.hidden) return;
-    if (wakeAt !== null && performance.now() < wakeAt) {
+    if (wakeAt !== null && exact && performance.now() < wakeAt) {
       setTimer();
       return;
     }
@@ -27,15 +27,21 @@ var quovixWaits = (() => {
     timer = 0;
     channel.port2.postMessage(0);
   }
-  // A timer counts whole milliseconds from when it is set, and comes a tenth
-  // to four tenths of a millisecond after them. The game's sleeps end in the
-  // millisecond after wakeAt: the timer of whole milliseconds that comes in
-  // it, seldom after it, and up to a few tenths before it, in which case the
-  // rest is waited for by timers of no delay.
+  // A timer counts whole milliseconds from when it is set (the rest of its
+  // delay is dropped) and comes a tenth to four tenths of a millisecond
+  // after them; where in the game's millisecond it comes is where the timer
+  // was set, and only which millisecond can be chosen. A sleep before a
+  // frame that is drawn ends within the millisecond of the tick counter
+  // that begins at wakeAt: its timer comes no later than in it, and up to
+  // half a millisecond before it, the rest waited for by timers of no delay
+  // (each a few hundredths of a millisecond). Any other sleep has one timer
+  // that comes in that millisecond or the next.
   const LATE_AT_MOST_MS = 0.45;
+  let exact = false;
   function setTimer() {
     if (document.hidden || !resumeGame || wakeAt === null) return;
-    timer = setTimeout(endWait, Math.max(0, Math.floor(wakeAt + LATE_AT_MOST_MS - performance.now())));
+    const left = wakeAt - performance.now();
+    timer = setTimeout(endWait, Math.max(0, exact ? Math.floor(left + LATE_AT_MOST_MS) : Math.ceil(left)));
   }
   function somethingCame() {
     if (resumeGame && wakeAt === null && !document.hidden) endWait();
@@ -61,7 +67,8 @@ var quovixWaits = (() => {
   });
 
   return {
-    sleepUntil(at) {
+    sleepUntil(at, beforeDrawnFrame) {
+      exact = beforeDrawnFrame;
       return new Promise((resume) => { resumeGame = resume; wakeAt = at; setTimer(); });
     },
     rest() {
