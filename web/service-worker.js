@@ -5,8 +5,12 @@
 const CACHE = "quovix-@BUILD@";
 const FILES = @FILES@;
 
+// Each file from the server itself, not from the browser's own cache, which
+// may still hold the build before.
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

@@ -11,12 +11,18 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
                 ".data": "application/octet-stream", ".txt": "text/plain", ".png": "image/png",
                 ".webmanifest": "application/manifest+json" };
 
-// Serves DIR; `requests` counts what was asked for.
+// Serves DIR; `requests` counts what was asked for, and `replaced` maps a
+// file's path to the text served in its place.
 function serve(dir) {
   const server = http.createServer((request, response) => {
     server.requests++;
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
+    const replaced = server.replaced.get(path.relative(dir, file));
+    if (replaced !== undefined) {
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] }).end(replaced);
+      return;
+    }
     if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
@@ -25,6 +31,7 @@ function serve(dir) {
     fs.createReadStream(file).pipe(response);
   });
   server.requests = 0;
+  server.replaced = new Map();
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 

@@ -310,6 +310,24 @@ async function offline(page, server) {
   await again.reaches("menu-0", "reloaded with the network off, the page");
   check(server.requests === asked, `offline, the server was asked nothing (${server.requests - asked} requests)`);
   await page.setOfflineMode(false);
+
+  // A new build: another page, and a service worker with another cache's
+  // name. The visit after it fills the new cache and drops the old; the
+  // visit after that is the new page.
+  const worker = fs.readFileSync(path.join(webDir, "service-worker.js"), "utf8");
+  const [oldCache] = worker.match(/quovix-[0-9a-f]+/);
+  const newCache = "quovix-0123456789abcdef";
+  const marker = "<!-- the next build -->";
+  server.replaced.set("service-worker.js", worker.replace(oldCache, newCache));
+  server.replaced.set("index.html", fs.readFileSync(path.join(webDir, "index.html"), "utf8")
+                                      .replace("<title>", `${marker}<title>`));
+  await page.reload();
+  const replaced = await until(`caches.keys().then((names) => names.join(" ") === "${newCache}")`, 20000);
+  await page.reload();
+  const newPage = await until(`document.documentElement.outerHTML.includes(${JSON.stringify(marker)})`, 10000);
+  check(replaced && newPage, `a new build replaces the kept files (caches: ${await read("caches.keys().then((n) => n.join(' '))")}; ` +
+        `the page after it ${newPage ? "is" : "is not"} the new one)`);
+  server.replaced.clear();
 }
 
 // Where the rackets' tops stand, in the Basic skin's white: the first of
