@@ -113,19 +113,14 @@ static int input_waiting()
 }
 
 // The still screen sleeps until something may have come; what came is
-// handed to it at the 20th millisecond of the frame period it came in, where
-// the loop, had it not rested, would have polled it: the frames go on on
-// their steps, and a press that ends the screen starts the next one when it
-// would have without the rest.
+// handed to it where the loop, had it not rested, would have read it.
 void rest_until_input(Uint32 *last_frame)
 {
     if (SDL_JoystickOpened(0) || input_waiting())
         return;
     rest_until_something_comes();
     look_for_gamepad_now = 1;
-    constexpr Uint32 frame_period = FRAME_MS + 1;
-    *last_frame += (SDL_GetTicks() - *last_frame) / frame_period * frame_period;
-    web_sleep_until(*last_frame + FRAME_MS);
+    resume_frame_steps(last_frame);
 }
 
 // The game-over screen's wait for Start, asleep as the still screens are.
