@@ -208,6 +208,8 @@ qemu_static() { # the static emulators' folder, unpacked first if needed
     mkdir -p "$dir"
     (cd "$dir" && apt-get -q download qemu-user-static >download.log 2>&1 && dpkg-deb -x qemu-user-static_*.deb . &&
        rm qemu-user-static_*.deb) || { echo "test_port: qemu-user-static could not be fetched; see $dir/download.log" >&2; return 1; }
+    # The two processors' emulators only, of the package's thirty.
+    find "$dir/usr/bin" -type f ! -name qemu-aarch64-static ! -name qemu-arm-static -delete
   fi
   echo "$dir/usr/bin"
 }
@@ -392,9 +394,10 @@ write_harness() { # write_harness UPPER ACTION GAME ENV...
       group-term)
         echo 'for i in $(seq 300); do [ -f /notes/game.pid ] && [ -f /notes/mapper.pid ] && break; sleep 0.1; done'
         echo 'kill -TERM -- -$launcher' ;;
-      menu-then-quit)
+      menu-then-quit | menu-then-group-term)
         # The real game: at the menu once its music and font are open (SDL
-        # has taken over TERM by then); its maps noted; then the mapper's quit.
+        # has taken over TERM by then); its maps noted; then the mapper's
+        # quit, or TERM to the launcher's process group.
         echo 'for i in $(seq 1200); do game=$(pgrep -x "$GAME_NAME") && break; sleep 0.1; done'
         echo 'for i in $(seq 1200); do'
         echo '  fds=$(ls -l /proc/$game/fd 2>/dev/null)'
@@ -402,7 +405,7 @@ write_harness() { # write_harness UPPER ACTION GAME ENV...
         echo '  kill -0 $game 2>/dev/null || break; sleep 0.1'
         echo 'done'
         echo 'cat /proc/$game/maps >/notes/maps 2>/dev/null'
-        echo 'touch /notes/quit'
+        if [ "$action" = menu-then-quit ]; then echo 'touch /notes/quit'; else echo 'kill -TERM -- -$launcher'; fi
         echo 'for i in $(seq 300); do kill -0 $game 2>/dev/null || break; sleep 0.1; done'
         echo 'kill -0 $game 2>/dev/null || echo "game ended" >>/notes/events' ;;
     esac
@@ -420,7 +423,8 @@ write_harness() { # write_harness UPPER ACTION GAME ENV...
 #   GAME: stand-in, or real (the port's own game); ACTION: ends (the game
 #   ends by itself), group-term (TERM to the launcher's process group while
 #   the game runs), menu-then-quit (the real game to the menu, then the
-#   mapper's quit).
+#   mapper's quit), menu-then-group-term (the real game to the menu, then
+#   TERM to the launcher's process group).
 launcher_case() {
   local name=$1 fw=$2 arch=$3 game=$4 action=$5
   local c=$work/case-$name u gamedir notes status want
@@ -448,7 +452,7 @@ launcher_case() {
   status=$(cat "$notes/status" 2>/dev/null)
   # A launcher on the manager's template has no trap: TERM ends its shell.
   want=0
-  [ "$action" = group-term ] && want=143
+  case $action in *group-term) want=143 ;; esac
   [ "$status" = "$want" ] || { echo "  the launcher ended with ${status:-nothing}, wanted $want"; ok=1; }
   if grep -q . "$notes/left" 2>/dev/null; then echo "  left running:"; sed 's/^/    /' "$notes/left"; ok=1; fi
   [ "$(cat "$notes/mapper.dir" 2>/dev/null)" = "$gamedir" ] || { echo "  the mapper ran in $(cat "$notes/mapper.dir" 2>/dev/null)"; ok=1; }
@@ -473,7 +477,7 @@ tty0="
     fi
   else
     grep -qx "at the menu" "$notes/events" || { echo "  the game did not reach the menu"; ok=1; }
-    grep -qx "game ended" "$notes/events" || { echo "  the game did not end on the mapper's quit"; ok=1; }
+    grep -qx "game ended" "$notes/events" || { echo "  the game did not end on TERM"; ok=1; }
     local lib others
     for lib in libSDL-1.2.so.0 libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0 libSDL_ttf-2.0.so.0; do
       grep -q " $gamedir/libs.$arch/$lib\$" "$notes/maps" 2>/dev/null || { echo "  the port's $lib was not loaded"; ok=1; }
@@ -511,6 +515,7 @@ knulli   knulli  aarch64 stand-in ends           Knulli's own control.txt, the c
 trimui   trimui  aarch64 stand-in ends           TrimUI's own control.txt and its splash
 32bit    32bit   armhf   real     menu-then-quit a 32-bit firmware, the real armhf game to the menu and out
 group    arkos   aarch64 stand-in group-term     TERM to the launcher's process group while the game runs
+group-real arkos aarch64 real     menu-then-group-term TERM to the launcher's process group at the real game's menu
 CASES
 
 # --- The scripted game: the keys as the mapper sends them (Space for
