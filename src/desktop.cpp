@@ -295,6 +295,9 @@ SDL_Surface *open_screen()
 
 int show_screen(SDL_Surface *screen)
 {
+#ifdef QUOVIX_WEB
+    web_note_frame_shown();
+#endif
     if (window == nullptr || screen != shown_screen)
         return SDL_Flip(screen);
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
@@ -409,6 +412,10 @@ int poll_event(SDL_Event *event)
 #endif
     if (take_held_back(event) || take_quit_signal(event))
         return 1;
+#ifdef QUOVIX_WEB
+    if (web_take_touch_press(event))
+        return 1;
+#endif
     while (SDL_PollEvent(event)) {
         if (hand_out(event))
             return 1;
@@ -420,6 +427,9 @@ int poll_event(SDL_Event *event)
 // request is handed out.
 int wait_event(SDL_Event *event)
 {
+#ifdef QUOVIX_WEB
+    return web_wait_event(event);
+#endif
     if (take_held_back(event))
         return 1;
     while (!take_quit_signal(event)) {
@@ -517,10 +527,12 @@ void wake_from_rest()
     }
 }
 #elif !defined(_WIN32) // Windows rests on its window's messages: windows.cpp
+#ifndef QUOVIX_WEB // the browser's rest is in web.cpp
 void rest_until_input(Uint32 *last_frame)
 {
     (void)last_frame;
 }
+#endif
 
 void wake_from_rest()
 {

@@ -433,6 +433,9 @@ void show_failure(const char *line);
 // web: what only the browser build needs
 void web_open_gamepad_when_it_appears();
 void web_sleep_until(Uint32 due);
+void web_note_frame_shown();
+int web_wait_event(SDL_Event *event);
+int web_take_touch_press(SDL_Event *event);
 void web_end_from_a_timer();
 #endif
 
