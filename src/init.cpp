@@ -136,6 +136,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
         fatal_error(reason, "Quovix needs a graphical display");
     atexit(Terminate);
 
+    prepare_display();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
         fatal_error(SDL_GetError(), "Couldn't initialize SDL");
     catch_quit_signals();

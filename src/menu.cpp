@@ -67,6 +67,13 @@ static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing
             game->mode++;
         if (code == BUTTON_X || code == BUTTON_START)
             *choosing = false;
+        // At a desk Escape is "back" in the menu too: to "Quit" first,
+        // and from there out of the game.
+        if (desk_escape_pressed(event)) {
+            if (game->mode == MODE_QUIT)
+                *choosing = false;
+            game->mode = MODE_QUIT;
+        }
     }
     play_sound(game->beep2);
 }
