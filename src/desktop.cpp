@@ -17,6 +17,11 @@
 
 #include "quovix.h"
 
+#if defined(QUOVIX_HAS_X11) && !defined(QUOVIX_WEB)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 // At a desk, the still screens sleep on the X server's connection.
 #if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_WEB) && defined(SDL_VIDEO_DRIVER_X11)
 #define REST_ON_X_CONNECTION 1
@@ -260,8 +265,10 @@ static SDL_Surface *shown_screen = nullptr; // the game's screen shown in it
 static int window_scale = 1;
 static int picture_x = 0, picture_y = 0; // the picture's corner in the window
 static int full_screen = 0;
-// The whole display and its depth, read before the first window.
+// The whole display, the part of it a window may take, and its depth,
+// read before the first window.
 static int display_w = 0, display_h = 0, display_depth = 0;
+static int usable_w = 0, usable_h = 0;
 // From the command line: the window's scale (0: from the display), and
 // whether to start on the full screen.
 static int asked_scale = 0;
@@ -282,6 +289,9 @@ void prepare_display()
 {
     if (!library_is_sdl2s())
         return;
+    // The game scales its window itself: sdl12-compat's own scaling on top
+    // would make it bigger than the display.
+    setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
     const char *driver = getenv("SDL_VIDEODRIVER");
     const char *display = getenv("DISPLAY");
     if (display == nullptr || *display == '\0' ||
@@ -340,13 +350,61 @@ static int shows_own_window(const SDL_VideoInfo *display)
 #endif
 }
 
+// The part of the display a window may take: the work area the window
+// manager publishes for the current desktop (_NET_WORKAREA: the display
+// without its panels), read on a connection of its own before the window
+// opens; the whole display where there is none.
+#if defined(QUOVIX_HAS_X11) && !defined(QUOVIX_WEB)
+static long root_cardinal(Display *x, const char *name, long index, long fallback)
+{
+    Atom property = XInternAtom(x, name, True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    long value = fallback;
+    if (property != None &&
+        XGetWindowProperty(x, DefaultRootWindow(x), property, index, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        value = reinterpret_cast<long *>(data)[0];
+    if (data != nullptr)
+        XFree(data);
+    return value;
+}
+
+static void usable_size(int *w, int *h)
+{
+    char name[32];
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr || strcmp(name, "x11") != 0)
+        return;
+    Display *x = XOpenDisplay(nullptr);
+    if (x == nullptr)
+        return;
+    const long desktop = root_cardinal(x, "_NET_CURRENT_DESKTOP", 0, 0);
+    const long area_w = root_cardinal(x, "_NET_WORKAREA", desktop * 4 + 2, 0);
+    const long area_h = root_cardinal(x, "_NET_WORKAREA", desktop * 4 + 3, 0);
+    XCloseDisplay(x);
+    if (area_w > 0 && area_w < *w)
+        *w = static_cast<int>(area_w);
+    if (area_h > 0 && area_h < *h)
+        *h = static_cast<int>(area_h);
+}
+#else
+static void usable_size(int *w, int *h)
+{
+    (void)w;
+    (void)h;
+}
+#endif
+
 // Opens the window or the full screen at the scale that fits, the picture
 // centred in it; null when the library refuses.
 static SDL_Surface *open_window(int on_full_screen)
 {
     const int scale = on_full_screen ? full_screen_scale_for(display_w, display_h)
                       : asked_scale > 0 ? asked_scale
-                                        : window_scale_for(display_w, display_h);
+                                        : window_scale_for(usable_w, usable_h);
     SDL_Surface *opened = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, display_depth,
                                            on_full_screen ? SDL_FULLSCREEN : 0);
     if (opened == nullptr)
@@ -375,9 +433,13 @@ SDL_Surface *open_screen()
     display_w = display->current_w;
     display_h = display->current_h;
     display_depth = display->vfmt->BitsPerPixel;
-    if (asked_scale > 0 && asked_scale > largest_scale_for(display_w, display_h)) {
-        fprintf(stderr, "quovix: --scale %d does not fit this %dx%d display (at most %d)\n",
-                asked_scale, display_w, display_h, largest_scale_for(display_w, display_h));
+    usable_w = display_w;
+    usable_h = display_h;
+    usable_size(&usable_w, &usable_h);
+    const int largest = largest_scale_for(usable_w, usable_h);
+    if (asked_scale > largest) {
+        fprintf(stderr, "quovix: --scale %d does not fit this display's %dx%d (at most %d)\n",
+                asked_scale, usable_w, usable_h, largest);
         exit(2);
     }
     if (open_window(asked_full_screen) == nullptr && (!asked_full_screen || open_window(0) == nullptr))

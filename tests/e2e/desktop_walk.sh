@@ -310,4 +310,19 @@ kill -TERM "$game_pid"
 wait "$game_pid"; status=$?
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after SIGTERM in the menu, expected 0"; }
+if [ -z "$scale" ]; then
+  step "on a work area of 800x600 (the window manager's, without its panels) the window is 2x"
+  xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,800,600"
+  start_game || fail "no window named Quovix on the 800x600 work area"
+  size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }')
+  [ "$size" = 640x480 ] || fail "on an 800x600 work area the window is $size, not 640x480"
+  kill -TERM "$game_pid"; wait "$game_pid"; status=$?; game_pid=""
+  [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after SIGTERM, expected 0"; }
+  xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,${screen_size/x/,}"
+fi
+step "a scale that does not fit the display is refused with one line and status 2"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --scale $((full_screen_scale + 1)) >"$work/game.out" 2>&1
+status=$?
+[ "$status" -eq 2 ] && [ "$(grep -c . "$work/game.out")" -eq 1 ] ||
+  { cat "$work/game.out"; fail "--scale $((full_screen_scale + 1)): status $status"; }
 echo "PASS: the walk ended with status 0"
