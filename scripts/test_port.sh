@@ -477,7 +477,7 @@ scripted_road() {
   # script used up, and the exit handler run last.
   local loads
   loads=$(sed -n 's/^seam loads://p' "$work/road.err")
-  for want in intro.jpg=2 skin_1.jpg=1 base.jpg=1 pause.bmp=1; do
+  for want in intro.jpg=2 skin_1.jpg=1 base.jpg=1 pause_desk.bmp=1; do
     grep -q "medias/$want\b" <<<"$loads" || { echo "  wanted $want among:$loads"; return 1; }
   done
   grep -q "events_left=0 segments_left=0" "$work/road.err" || { echo "  script not used up:"; cat "$work/road.err"; return 1; }

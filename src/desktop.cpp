@@ -681,10 +681,9 @@ void rest_until_input(Uint32 *last_frame)
     char drained[16];
     while (read(rest_pipe[0], drained, sizeof drained) > 0) {
     }
-    // The frames go on where they would have been: what came is shown at
-    // the frame it would have been shown at without the sleep.
-    constexpr Uint32 frame_period = FRAME_MS + 1;
-    *last_frame += (SDL_GetTicks() - *last_frame) / frame_period * frame_period;
+    // What came is handled, and shown, when it would have been without the
+    // sleep.
+    resume_frame_steps(last_frame);
 }
 
 void wake_from_rest()

@@ -118,7 +118,7 @@ void launch_game(Game *game, Ball *ball, Racket *left, Racket *right)
         SDL_Event event;
         while (poll_event(&event))
             handle_match_event(&event, game, ball, left, right, &go_on);
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, go_on == 1)) {
             if (go_on == 1)
                 run_frame_step(game, ball, left, right, &go_on);
             last_frame = now;

@@ -32,7 +32,7 @@ int menu_move_logo(Game *game, SDL_Surface **title)
     Uint32 last_frame = 0;
     Uint32 now;
     while (y >= 0) {
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, 1)) {
             draw_title_alone(game, *title, x, y);
             last_frame = now;
             frames++;
@@ -111,13 +111,14 @@ void menu(Game *game)
         if (game->mode < MODE_ONE_PLAYER)
             game->mode = MODE_QUIT;
         // A frame that would show what the screen shows already is left out.
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, choosing)) {
             if (game->mode != shown) {
                 menu_apply_surface(game, title, font, title_y);
                 shown = game->mode;
             }
             last_frame = now;
-            rest_until_input(&last_frame);
+            if (choosing)
+                rest_until_input(&last_frame);
         }
     }
 

@@ -246,23 +246,59 @@ void replace_str(char *destination, const char *source)
     strcpy(destination, source);
 }
 
+// The sleeps of the frame pacing, from a reading `now` to the millisecond
+// `due`: one call to the library's sleep, or in a browser a wait that ends
+// on that millisecond.
+static void sleep_until(Uint32 now, Uint32 due)
+{
+#ifdef QUOVIX_WEB
+    (void)now;
+    web_sleep_until(due);
+#else
+    SDL_Delay(due - now);
+#endif
+}
+
 // The frame-pacing rule of every loop: a frame is due once more than
-// FRAME_MS have passed since the last frame's reading; otherwise the loop
-// sleeps, in one call, until it is. The caller stores *now as its last
-// frame's reading after a frame, whether or not it drew anything.
-int frame_due(Uint32 last_frame, Uint32 *now)
+// FRAME_MS have passed since the last frame's reading. Before that the loop
+// sleeps to the FRAME_MS-th millisecond and handles its events there, on
+// its next turn. A screen those events ended hands over at once; otherwise
+// the last millisecond is slept here and the frame runs straight after it,
+// with no turn between (what comes in that millisecond is handled after
+// the frame). So the events are handled at least every FRAME_MS, and a loop
+// wakes at most twice a frame. The caller stores *now as its last frame's
+// reading after a frame, whether or not it drew anything.
+int frame_due(Uint32 last_frame, Uint32 *now, int screen_goes_on)
 {
     *now = SDL_GetTicks();
     Sint32 elapsed = static_cast<Sint32>(*now - last_frame);
-    if (elapsed <= FRAME_MS) {
-#ifdef QUOVIX_WEB
-        web_sleep_until(last_frame + FRAME_MS + 1);
-#else
-        SDL_Delay(static_cast<Uint32>(FRAME_MS + 1 - elapsed));
-#endif
+    if (elapsed < FRAME_MS) {
+        sleep_until(*now, last_frame + FRAME_MS);
         return 0;
     }
-    return 1;
+    if (elapsed > FRAME_MS)
+        return 1;
+    if (!screen_goes_on)
+        return 0;
+    sleep_until(*now, last_frame + FRAME_MS + 1);
+    *now = SDL_GetTicks();
+    // A clock that has not moved on: the next turn sleeps again.
+    return static_cast<Sint32>(*now - last_frame) > FRAME_MS;
+}
+
+// After a sleep that the loop's turns did not count (a still screen's rest
+// until an event comes), its frames go on on their FRAME_MS + 1 steps from
+// the last, and the loop's next turn comes where its events would have been
+// handled without the sleep: at the step itself, or at the FRAME_MS-th
+// millisecond of the step they came in.
+void resume_frame_steps(Uint32 *last_frame)
+{
+    constexpr Uint32 frame_period = FRAME_MS + 1;
+    Uint32 now = SDL_GetTicks();
+    Uint32 into_step = (now - *last_frame) % frame_period;
+    *last_frame = now - into_step;
+    if (into_step != 0 && into_step < FRAME_MS)
+        sleep_until(now, *last_frame + FRAME_MS);
 }
 
 void flip_screen(SDL_Surface *screen)

@@ -87,7 +87,7 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
             handle_pause_event(&event, game, left, right, &result);
         }
         check_clock_time(game, left, right);
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, result == PAUSE_GOES_ON)) {
             if (result == PAUSE_GOES_ON &&
                 (left->score != shown_hour || right->score != shown_minute)) {
                 game_apply_surface(game, *ball, *left, *right, pause);

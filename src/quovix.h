@@ -142,13 +142,14 @@ constexpr const char *MUSIC_FILE = MEDIA_DIR "music.mp3";
 constexpr const char *BEEP1_FILE = MEDIA_DIR "beep1.wav";
 constexpr const char *BEEP2_FILE = MEDIA_DIR "beep2.wav";
 constexpr const char *INTRO_FILE = MEDIA_DIR "intro.jpg";
-// The pause panels name the buttons of the machine they are played on.
+// The pause panels name the buttons of the machine they are played on: the
+// handheld's own, and the desk keys on a desktop build.
 #ifdef QUOVIX_HANDHELD
-constexpr const char *PAUSE_FILE = MEDIA_DIR "pause_handheld.bmp";
-constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time_handheld.bmp";
-#else
 constexpr const char *PAUSE_FILE = MEDIA_DIR "pause.bmp";
 constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time.bmp";
+#else
+constexpr const char *PAUSE_FILE = MEDIA_DIR "pause_desk.bmp";
+constexpr const char *PAUSE_TIME_FILE = MEDIA_DIR "pause_time_desk.bmp";
 #endif
 constexpr const char *DEATH_FILE = MEDIA_DIR "death.jpg";
 constexpr const char *ICON_FILE = MEDIA_DIR "icon.bmp"; // on cyan ground, like the balls
@@ -226,7 +227,9 @@ void seed_random(unsigned seed);
 int get_random_nb(int min, int max);
 struct tm *get_time();
 void replace_str(char *destination, const char *source);
-int frame_due(Uint32 last_frame, Uint32 *now);
+// 1 when a frame is due; screen_goes_on: 0 once the loop's screen has ended.
+int frame_due(Uint32 last_frame, Uint32 *now, int screen_goes_on);
+void resume_frame_steps(Uint32 *last_frame);
 void flip_screen(SDL_Surface *screen);
 void play_sound(Mix_Chunk *sound);
 void set_grey(SDL_Color *color, Uint8 level);
@@ -308,7 +311,9 @@ int desk_escape_pressed(const SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
 // Where the screen is still, sleeps until an event may have come (at once
-// where it cannot tell); *last_frame moves on by whole frames meanwhile.
+// where it cannot tell); *last_frame moves on by whole frames meanwhile, and
+// it returns when the loop would have handled what came. Only for a screen
+// that goes on, with nothing left to do until its next frame.
 void rest_until_input(Uint32 *last_frame);
 void wake_from_rest(); // from a signal handler: ends that sleep
 SDL_Surface *open_screen();                 // null when the library refuses

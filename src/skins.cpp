@@ -125,13 +125,14 @@ int select_skin(Game *game)
         if (game->skin < SKIN_BASIC)
             game->skin = SKIN_RANDOM;
         // A frame that would show what the screen shows already is left out.
-        if (frame_due(last_frame, &now)) {
+        if (frame_due(last_frame, &now, state == 1)) {
             if (game->skin != shown) {
                 skin_apply_surface(game, font, previews);
                 shown = game->skin;
             }
             last_frame = now;
-            rest_until_input(&last_frame);
+            if (state == 1)
+                rest_until_input(&last_frame);
         }
     }
 

@@ -374,7 +374,7 @@ TEST_F(HelperTest, BmpLoadKeepsTheFilesOwnFormat)
     for (const char *file : {"./medias/ball.bmp", "./medias/glam_ball.bmp",
                              "./medias/pink_ball.bmp", "./medias/future_ball.bmp",
                              "./medias/pause.bmp", "./medias/pause_time.bmp",
-                             "./medias/pause_handheld.bmp", "./medias/pause_time_handheld.bmp"}) {
+                             "./medias/pause_desk.bmp", "./medias/pause_time_desk.bmp"}) {
         SCOPED_TRACE(file);
         BmpHeader header = read_bmp(file);
         ASSERT_EQ(header.bits, 24) << "the check below reads 24-bit files only";

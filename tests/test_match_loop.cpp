@@ -1,6 +1,7 @@
 // The match loop driven through the seam: its frame timing, the events it
 // turns into the button table (crosswise keys, Special-mode mirroring), the
 // ways a match ends, and what it releases when it does.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -26,6 +27,7 @@ struct Played {
     std::vector<Shot> shots;
     std::vector<Frame> frames; // every shown frame, when asked for
     std::vector<Uint32> delays;
+    Uint32 ended_at; // the clock when the match loop returned
 };
 
 using Arrange = std::function<void(Records &, size_t frame_number)>;
@@ -66,6 +68,7 @@ Played play(int mode, int skin, const std::function<void()> &script, const Arran
     launch_game(&r.game, &r.ball, &r.left, &r.right);
     seam.on_flip = nullptr;
     run.delays = seam.delays;
+    run.ended_at = seam.now_ms;
     return run;
 }
 
@@ -118,14 +121,17 @@ struct PacingCase {
     Uint32 frame_cost;
     Uint32 interval;
     std::vector<Uint32> sleeps_between; // the sleeps between two frames
+    // after the last frame, up to the quit request, which comes at the
+    // 20th ms after it where the frames are 21 ms apart
+    std::vector<Uint32> sleeps_to_quit;
 };
 
 const PacingCase pacing_cases[] = {
-    {0, 21, {21}}, // one sleep until the frame is due, 21 ms after the last
-    {10, 21, {11}},
-    {20, 21, {1}}, // exactly 20 ms since the last frame: no frame yet
-    {21, 21, {}},
-    {30, 30, {}}, // a slow frame is followed by the next without a sleep
+    {0, 21, {20, 1}, {20}}, // to the 20th ms, where the events are read, then the last ms
+    {10, 21, {10, 1}, {10}},
+    {20, 21, {1}, {}}, // exactly 20 ms since the last frame: no frame yet
+    {21, 21, {}, {}},
+    {30, 30, {}, {}}, // a slow frame is followed by the next without a sleep
 };
 
 TEST_F(SeamTest, FrameStepsRunAtOnceAfterTheServeThenOnlyAfterMoreThan20Ms)
@@ -139,12 +145,17 @@ TEST_F(SeamTest, FrameStepsRunAtOnceAfterTheServeThenOnlyAfterMoreThan20Ms)
         ASSERT_EQ(run.shots.size(), 10u);
         for (size_t n = 0; n < run.shots.size(); n++)
             EXPECT_EQ(run.shots[n].at, SERVED + c.interval * n) << "frame " << n;
-        // the serve, then the sleeps after each frame (the last ones in the
-        // turns that read the quit request)
+        // the serve, then the sleeps after each frame (the last ones up to
+        // the turn that reads the quit request)
         std::vector<Uint32> expected{300};
-        for (int n = 0; n < 10; n++)
+        for (int n = 0; n < 9; n++)
             expected.insert(expected.end(), c.sleeps_between.begin(), c.sleeps_between.end());
+        expected.insert(expected.end(), c.sleeps_to_quit.begin(), c.sleeps_to_quit.end());
         EXPECT_EQ(run.delays, expected);
+        // read at the 20th ms, the quit ends the match there; a frame that
+        // takes longer ends it where the next turn reads it
+        EXPECT_EQ(run.ended_at, std::max(SERVED + 10 * c.interval - 1,
+                                         SERVED + 9 * c.interval + c.frame_cost));
     }
 }
 
@@ -154,9 +165,13 @@ struct EventTimingCase {
 };
 
 // An event is handled on the first turn that reads the queue at or after its
-// time, and every turn reads the queue before it decides on a frame.
+// time, and every turn reads the queue before it decides on a frame: the turn
+// right after a frame and the one at the 20th ms after it. The frame follows
+// the last millisecond's sleep with no turn between, so an event of the 21st
+// ms is read after that frame.
 constexpr EventTimingCase event_timing_cases[] = {
-    {SERVED, 0}, {SERVED + 1, 1}, {SERVED + 20, 1}, {SERVED + 21, 1}, {SERVED + 22, 2},
+    {SERVED, 0},      {SERVED + 1, 1},  {SERVED + 19, 1},
+    {SERVED + 20, 1}, {SERVED + 21, 2}, {SERVED + 22, 2},
 };
 
 TEST_F(SeamTest, EventsAreReadOnEveryTurnBeforeTheFrameIsDecided)
@@ -489,7 +504,7 @@ TEST_F(SeamTest, WinningPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
     EXPECT_FALSE(same_frame(run.frames[1], run.frames[2]));
     // the first serve, one frame period, and the serve after the miss, which
     // comes before the end screen is shown
-    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 21, 300}));
+    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 20, 1, 300}));
 }
 
 // ---- What a match releases ----

@@ -58,8 +58,8 @@ constexpr MediaFile media[] = {
     {"./medias/future_ball.bmp", Kind::Bmp, Role::Ball},
     {"./medias/pause.bmp", Kind::Bmp, Role::Pause},
     {"./medias/pause_time.bmp", Kind::Bmp, Role::Pause},
-    {"./medias/pause_handheld.bmp", Kind::Bmp, Role::Pause},
-    {"./medias/pause_time_handheld.bmp", Kind::Bmp, Role::Pause},
+    {"./medias/pause_desk.bmp", Kind::Bmp, Role::Pause},
+    {"./medias/pause_time_desk.bmp", Kind::Bmp, Role::Pause},
     {"./medias/death.jpg", Kind::Jpeg, Role::GameOver},
     {"./medias/icon.bmp", Kind::Bmp, Role::Icon},
 };

@@ -411,9 +411,9 @@ TEST(DamageTable, CoversEveryMediaFileWithEveryDamage)
     }
     // The other build's pause panels, which this build never reads.
 #ifdef QUOVIX_HANDHELD
-    for (const char *other : {"pause.bmp", "pause_time.bmp"})
+    for (const char *other : {"pause_desk.bmp", "pause_time_desk.bmp"})
 #else
-    for (const char *other : {"pause_handheld.bmp", "pause_time_handheld.bmp"})
+    for (const char *other : {"pause.bmp", "pause_time.bmp"})
 #endif
         EXPECT_EQ(on_disk.erase(other), 1u) << other;
     std::set<std::string> listed;

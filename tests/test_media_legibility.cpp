@@ -291,7 +291,7 @@ TEST_F(LegibilityTest, TheGameOverTextsStandOutOnTheirPicture)
 TEST_F(LegibilityTest, ThePausePanelsLetteringStandsOut)
 {
     for (const char *file : {"./medias/pause.bmp", "./medias/pause_time.bmp",
-                             "./medias/pause_handheld.bmp", "./medias/pause_time_handheld.bmp"}) {
+                             "./medias/pause_desk.bmp", "./medias/pause_time_desk.bmp"}) {
         SCOPED_TRACE(file);
         SDL_Surface *panel = media_picture(file);
         ASSERT_NE(panel, nullptr);

@@ -412,11 +412,18 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
 
 // A still menu shows its first frame and then nothing new until the cursor
 // moves; the frame that shows the move comes when the frame rule makes it
-// due, on the 21 ms steps from the first, as if every frame had been drawn.
+// due, on the 21 ms steps from the first, as if every frame had been drawn:
+// a press that comes with a step's frame is read after it, and shown at
+// the next step.
 TEST_F(MenuTest, StillMenuShowsOnlyItsChangesOnThe21MsSteps)
 {
     Game &game = started_game().game;
-    for (Uint32 late : {0u, 1u, 7u, 20u}) {
+    struct Case {
+        Uint32 late;  // the press, this long past the 20th step
+        Uint32 steps; // the step that shows it
+    };
+    for (Case c : {Case{0, 21}, Case{1, 21}, Case{7, 21}, Case{20, 21}, Case{21, 22}}) {
+        const Uint32 late = c.late;
         SCOPED_TRACE(::testing::Message() << "Down " << late << " ms past a step");
         fresh_seam();
         std::vector<Shown> shown;
@@ -433,8 +440,7 @@ TEST_F(MenuTest, StillMenuShowsOnlyItsChangesOnThe21MsSteps)
         menu(&game);
         EXPECT_EQ(game.mode, MODE_CLOCK);
         ASSERT_EQ(shown.size(), REAL_SLIDE_FRAMES + 2);
-        Uint32 steps = 20 + (late > 0 ? 1 : 0);
-        EXPECT_EQ(shown.back().at, first + 21 * steps);
+        EXPECT_EQ(shown.back().at, first + 21 * c.steps);
     }
 }
 

@@ -521,3 +521,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPicture{"ClockPictureGarbage", PAUSE_TIME_NAME, "not a bitmap\n",
                                  MODE_CLOCK}),
     [](const ::testing::TestParamInfo<BadPicture> &info) { return info.param.name; });
+
+// The handheld build reads the panels that name its buttons under the
+// game's own names, pause.bmp and pause_time.bmp; a desktop build reads those
+// that name the desk keys, pause_desk.bmp and pause_time_desk.bmp. Neither
+// reads the other's.
+TEST_F(PauseTest, EachBuildReadsItsOwnPanels)
+{
+    const std::vector<std::string> handheld = {"./medias/pause.bmp", "./medias/pause_time.bmp"};
+    const std::vector<std::string> desk = {"./medias/pause_desk.bmp",
+                                           "./medias/pause_time_desk.bmp"};
+#ifdef QUOVIX_HANDHELD
+    const std::vector<std::string> &own = handheld, &other = desk;
+#else
+    const std::vector<std::string> &own = desk, &other = handheld;
+#endif
+    Records &r = paused_match(MODE_CLOCK);
+    push_batches({{{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
+    ASSERT_EQ(open_pause(r), 1);
+    for (const std::string &file : own)
+        EXPECT_EQ(seam.loads[file], 1) << file;
+    for (const std::string &file : other)
+        EXPECT_EQ(seam.loads.count(file), 0u) << file;
+}

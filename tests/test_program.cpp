@@ -109,7 +109,8 @@ std::map<std::string, long> loads_of(const std::string &errors)
     return loads;
 }
 
-// The pause panels by the names this build reads them under.
+// The pause panels by the names this build reads them under: the game's
+// own on the handheld, pause_desk.bmp and pause_time_desk.bmp on a desktop.
 std::string as_built(const std::string &name)
 {
     if (name == "./medias/pause.bmp")

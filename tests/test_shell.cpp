@@ -2,6 +2,7 @@
 // have passed since the last frame's tick reading, the rest of the period
 // slept away, every pending event handled on every turn.
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ struct PacedFrame {
 
 // What lies between two frames of the same loop, according to the rule, when
 // drawing a frame costs `cost` ms and nothing else takes time: one reading
-// right after the frame (elapsed = cost) and, while that is 20 or less, one
-// sleep until the frame is due (21 ms after the last) and another reading.
+// right after the frame (elapsed = cost); while that is under 20, a sleep to
+// the 20th ms, where the events are read again; at the 20th ms, a sleep of
+// the last millisecond, after which the frame runs at once.
 struct Between {
     Uint32 gap;
     std::vector<Uint32> sleeps;
@@ -33,40 +35,78 @@ Between by_the_rule(Uint32 cost)
 {
     if (cost > 20)
         return {cost, {}};
-    return {21, {21 - cost}};
+    if (cost == 20)
+        return {21, {1}};
+    return {21, {20 - cost, 1}};
 }
 
 } // namespace
 
-TEST_F(PacingTest, FrameDueSleepsAwayTheRestOfThePeriod)
+TEST_F(PacingTest, FrameDueSleepsToThe20thMsAndThenTheLastMillisecond)
 {
     struct Case {
+        const char *what;
         Uint32 last, now;
+        bool goes_on;
         bool due;
-        int sleep; // -1: none
+        std::vector<Uint32> sleeps;
+        Uint32 frame_at; // the reading handed back
     };
-    constexpr Case cases[] = {
-        {1000, 1000, false, 21}, {1000, 1001, false, 20}, {1000, 1015, false, 6},
-        {1000, 1020, false, 1},  {1000, 1021, true, -1},  {1000, 1500, true, -1},
-        {0, 5000, true, -1},     // a loop's first turn: its last frame is at 0
-        {0xFFFFFFF0u, 4, false, 1}, // the tick counter wrapped: 20 ms later
-        {0xFFFFFFF0u, 5, true, -1},
-        {1000, 990, false, 31},  // a reading before the last frame's
+    const Case cases[] = {
+        {"right after a frame", 1000, 1000, true, false, {20}, 1000},
+        {"", 1000, 1001, true, false, {19}, 1001},
+        {"", 1000, 1015, true, false, {5}, 1015},
+        {"at the 20th ms: the last ms, then the frame", 1000, 1020, true, true, {1}, 1021},
+        {"ended at the 20th ms: handed over at once", 1000, 1020, false, false, {}, 1020},
+        {"ended before it: to the 20th ms all the same", 1000, 1015, false, false, {5}, 1015},
+        {"due", 1000, 1021, true, true, {}, 1021},
+        {"ended on a due frame: the frame under the loop's guard", 1000, 1021, false, true, {},
+         1021},
+        {"late", 1000, 1500, true, true, {}, 1500},
+        {"a loop's first turn: its last frame is at 0", 0, 5000, true, true, {}, 5000},
+        {"the tick counter wrapped: 20 ms later", 0xFFFFFFF0u, 4, true, true, {1}, 5},
+        {"the tick counter wrapped: 21 ms later", 0xFFFFFFF0u, 5, true, true, {}, 5},
+        {"a reading before the last frame's", 1000, 990, true, false, {30}, 990},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "last " << c.last << ", now " << c.now);
+        SCOPED_TRACE(::testing::Message() << c.what << ": last " << c.last << ", now " << c.now
+                                          << (c.goes_on ? "" : ", ended"));
         seam_reset();
         seam.now_ms = c.now;
         Uint32 now = 12345;
-        EXPECT_EQ(frame_due(c.last, &now) != 0, c.due);
-        EXPECT_EQ(now, c.now) << "the reading is handed back";
-        EXPECT_EQ(seam.ticks_reads, 1);
-        if (c.sleep < 0) {
-            EXPECT_TRUE(seam.delays.empty());
-        } else {
-            ASSERT_EQ(seam.delays.size(), 1u);
-            EXPECT_EQ(seam.delays[0], static_cast<Uint32>(c.sleep));
-        }
+        EXPECT_EQ(frame_due(c.last, &now, c.goes_on) != 0, c.due);
+        EXPECT_EQ(now, c.frame_at);
+        EXPECT_EQ(seam.delays, c.sleeps);
+    }
+}
+
+// A still screen that slept until an event came goes on on its 21 ms steps,
+// and its loop's next turn comes where it would have handled what came
+// without the rest: at a step itself, or at the 20th ms of the step it came
+// in.
+TEST_F(PacingTest, AfterARestTheLoopTurnsWhereItWouldHaveReadTheEvents)
+{
+    struct Case {
+        Uint32 last, woken;
+        Uint32 step;        // the last frame's reading afterwards
+        Uint32 turn_at;     // the clock when the loop turns again
+    };
+    constexpr Case cases[] = {
+        {1000, 1000, 1000, 1000}, {1000, 1001, 1000, 1020}, {1000, 1019, 1000, 1020},
+        {1000, 1020, 1000, 1020}, {1000, 1021, 1021, 1021}, {1000, 1030, 1021, 1041},
+        {1000, 1000 + 21 * 50 + 20, 1000 + 21 * 50, 1000 + 21 * 50 + 20},
+        {1000, 1000 + 21 * 50 + 3, 1000 + 21 * 50, 1000 + 21 * 50 + 20},
+        {0xFFFFFFF0u, 20, 0xFFFFFFF0u + 21, 0xFFFFFFF0u + 21 + 20}, // over the wrap
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "last " << c.last << ", woken at " << c.woken);
+        seam_reset();
+        seam.now_ms = c.woken;
+        Uint32 last = c.last;
+        resume_frame_steps(&last);
+        EXPECT_EQ(last, c.step);
+        EXPECT_EQ(seam.now_ms, c.turn_at);
+        EXPECT_LE(seam.delays.size(), 1u);
     }
 }
 
@@ -215,4 +255,144 @@ TEST_F(PacingTest, EventsBetweenTwoFramesAreAllHandledInOrderBeforeTheNext)
             EXPECT_EQ(shown[i].left_y, std::min(rest + 3 * moves_down, SCREEN_H - RACKET_H));
         }
     }
+}
+
+// Every loop that reads events, after one of its frames: a press that comes
+// before the 20th ms after the frame, or at it, is read at the 20th ms and
+// shown by the next frame, 21 ms after the last; a press that ends the
+// screen is read there too, and the screen hands over in that same
+// millisecond; a press of the 21st ms comes with the frame and is read
+// right after it. Each loop is run twice for each moment: once with a
+// press that changes what it shows, once with one that ends it.
+TEST_F(PacingTest, PressesAreReadAtThe20thMsAndAnEndedScreenHandsOverThere)
+{
+    struct Loop {
+        const char *name;
+        void (*run)(Records &r);
+        // Whether a frame being shown is the loop's first (the menu's
+        // follows the title's slide).
+        bool (*first_frame)(const Records &r);
+        int (*shows)(const Records &r); // what the change changes
+        int change;                     // the button that changes it
+        void (*push_end)(Uint32 at);    // what ends the screen
+        bool ends_at_once; // the screen ends in the turn that reads it, with no sleep
+    };
+    const Loop loops[] = {
+        {"main menu, an entry accepted",
+         [](Records &r) {
+             r.game.mode = MODE_MENU;
+             menu(&r.game);
+         },
+         [](const Records &r) { return r.game.mode != MODE_MENU; },
+         [](const Records &r) { return r.game.mode; }, BUTTON_DOWN,
+         [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_START); }, false},
+        {"main menu, a quit request",
+         [](Records &r) {
+             r.game.mode = MODE_MENU;
+             menu(&r.game);
+         },
+         [](const Records &r) { return r.game.mode != MODE_MENU; },
+         [](const Records &r) { return r.game.mode; }, BUTTON_DOWN,
+         [](Uint32 at) { seam_push_quit(at); }, true},
+        {"skin chooser, a skin accepted",
+         [](Records &r) {
+             r.game.mode = MODE_TWO_PLAYERS;
+             select_skin(&r.game);
+         },
+         [](const Records &) { return true; }, [](const Records &r) { return r.game.skin; },
+         BUTTON_DOWN, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_X); }, false},
+        {"skin chooser, backing out",
+         [](Records &r) {
+             r.game.mode = MODE_TWO_PLAYERS;
+             select_skin(&r.game);
+         },
+         [](const Records &) { return true; }, [](const Records &r) { return r.game.skin; },
+         BUTTON_DOWN, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_B); }, false},
+        {"match, Ctrl and c",
+         [](Records &r) {
+             r.game.mode = MODE_TWO_PLAYERS;
+             r.game.skin = SKIN_BASIC;
+             launch_game(&r.game, &r.ball, &r.left, &r.right);
+         },
+         [](const Records &) { return true; }, [](const Records &r) { return r.left.y; },
+         BUTTON_DOWN, [](Uint32 at) { seam_push_key(at, SDL_KEYDOWN, KEY_C, KMOD_LCTRL); }, false},
+        {"match, a quit request",
+         [](Records &r) {
+             r.game.mode = MODE_TWO_PLAYERS;
+             r.game.skin = SKIN_BASIC;
+             launch_game(&r.game, &r.ball, &r.left, &r.right);
+         },
+         [](const Records &) { return true; }, [](const Records &r) { return r.left.y; },
+         BUTTON_DOWN, [](Uint32 at) { seam_push_quit(at); }, false},
+        {"pause screen, resumed",
+         [](Records &r) {
+             match_in(MODE_CLOCK, SKIN_BASIC);
+             pause_game(&r.game, &r.ball, &r.left, &r.right);
+         },
+         // the serve's frame comes before: the pause's frames have the
+         // clock-setting picture
+         [](const Records &) { return pause_time != nullptr; },
+         [](const Records &r) { return r.left.score; },
+         BUTTON_UP, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_START); }, false},
+        {"pause screen, back to the menu",
+         [](Records &r) {
+             match_in(MODE_CLOCK, SKIN_BASIC);
+             pause_game(&r.game, &r.ball, &r.left, &r.right);
+         },
+         // the serve's frame comes before: the pause's frames have the
+         // clock-setting picture
+         [](const Records &) { return pause_time != nullptr; },
+         [](const Records &r) { return r.left.score; },
+         BUTTON_UP, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_L); }, false},
+    };
+    Records &r = started_game();
+    for (const Loop &loop : loops) {
+        for (Uint32 late : {0u, 1u, 10u, 19u, 20u, 21u}) {
+            // When the loop reads it, after the frame: right after it, at the
+            // 20th ms, or right after the next frame.
+            const Uint32 read_at = late == 0 ? 0 : late <= 20 ? 20 : 21;
+            for (bool ends : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << loop.name << ": "
+                                                  << (ends ? "the end" : "a change") << " "
+                                                  << late << " ms after a frame");
+                fresh_seam();
+                Uint32 frame = 0; // the loop's first frame
+                bool found = false;
+                int first_shown = 0;
+                std::vector<std::pair<Uint32, int>> shown;
+                seam.on_flip = [&](SDL_Surface *) {
+                    if (!found && loop.first_frame(r)) {
+                        found = true;
+                        frame = seam.now_ms;
+                        first_shown = loop.shows(r);
+                        if (ends) {
+                            loop.push_end(frame + late);
+                        } else {
+                            seam_push_button(frame + late, SDL_JOYBUTTONDOWN, loop.change);
+                            loop.push_end(frame + 200);
+                        }
+                    } else if (found) {
+                        shown.push_back({seam.now_ms, loop.shows(r)});
+                    }
+                };
+                loop.run(r);
+                seam.on_flip = nullptr;
+                ASSERT_TRUE(found);
+                if (ends) {
+                    // the next screen's first frame would come now
+                    // right after a frame the loop sleeps to the 20th ms
+                    Uint32 ends_at = loop.ends_at_once || read_at == 20 ? read_at : read_at + 20;
+                    EXPECT_EQ(seam.now_ms, frame + ends_at);
+                    for (const auto &s : shown)
+                        EXPECT_EQ(s.second, first_shown) << "a frame at " << s.first;
+                } else {
+                    auto changed = std::find_if(shown.begin(), shown.end(),
+                                                [&](const auto &s) { return s.second != first_shown; });
+                    ASSERT_NE(changed, shown.end());
+                    EXPECT_EQ(changed->first, frame + (late <= 20 ? 21u : 42u));
+                }
+            }
+        }
+    }
+    r.game.mode = MODE_MENU;
 }

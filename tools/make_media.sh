@@ -316,16 +316,16 @@ ball "$OUT/glam_ball.bmp"   '#2456dc' '#c89420' '#c8dcff' '#fff4a0'
 ball "$OUT/pink_ball.bmp"   '#ff3ca8' '#ffffff' '#ffe4f4'
 ball "$OUT/future_ball.bmp" '#ff8a10' '#ffe040' '#fff8c0'
 
-# ---------------------------------------------------------------- pause.bmp / pause_time.bmp
+# ---------------------------------------------------------------- pause[_desk].bmp / pause_time[_desk].bmp
 panel() { # w h out
   IM -size "$1x$2" xc:'#808080' +antialias -fill '#141c30' -stroke '#8cc4ff' -strokewidth 2 \
     -draw "roundrectangle 1,1 $(($1 - 2)),$(($2 - 2)) 8,8" -stroke '#2e4a78' -strokewidth 1 \
     -fill none -draw "roundrectangle 4,4 $(($1 - 5)),$(($2 - 5)) 6,6" "$3"
 }
-# Each panel names the keys of the machine the game is built for: the desk
-# keys (the README's controls table) on a desktop build, which reads
-# pause.bmp and pause_time.bmp, and the handheld's own buttons on the
-# handheld build, which reads pause_handheld.bmp and pause_time_handheld.bmp.
+# Each panel names the keys of the machine the game is built for: the
+# handheld's own buttons on the handheld build, which reads pause.bmp and
+# pause_time.bmp, and the desk keys (the README's controls table) on a
+# desktop build, which reads pause_desk.bmp and pause_time_desk.bmp.
 # A slash pairs the two directions of one setting, a comma or "or" gives the
 # alternatives.
 pause_panels() { # SUFFIX RESUME MENU HOUR MINUTE
@@ -340,8 +340,8 @@ pause_panels() { # SUFFIX RESUME MENU HOUR MINUTE
     -annotate +0+6 "$4" -fill '#ffd860' -annotate +0+20 "$5" \
     -type truecolor BMP3:"$OUT/pause_time$1.bmp"
 }
-pause_panels ""        'Space, Enter: resume' 'Esc: menu' 'Up/Down or W/S: hour' 'O/L or PgUp/PgDn: minute'
-pause_panels _handheld 'Start: resume'        'L: menu'   'Stick up/down: hour'  'Y/X: minute'
+pause_panels ""    'Start: resume'        'L: menu'   'Stick up/down: hour'  'Y/X: minute'
+pause_panels _desk 'Space, Enter: resume' 'Esc: menu' 'Up/Down or W/S: hour' 'O/L or PgUp/PgDn: minute'
 
 # ---------------------------------------------------------------- mock-ups and skin previews
 # mock BG RACKET TEXT BALL OUT : the match screen as the game draws it

@@ -81,15 +81,19 @@ if ! start_game; then
   kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
   start_game || fail "no window named Quovix"
 fi
-# Without a window manager keys go to the focus window, or to the window
-# under the pointer: give the game both, once its window is mapped.
-focused=""
-for _ in $(seq 100); do
-  if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=yes; break; fi
-  sleep 0.1
-done
-[ -n "$focused" ] || fail "the game's window could not be given the keyboard"
-xdotool mousemove --window "$wid" 160 120 2>/dev/null || true
+# Keys go to the focus window, or to the window under the pointer, and the
+# window manager's own keys to its current window, the one under the
+# pointer: give the game both, once its window is mapped.
+take_keyboard() {
+  local focused="" _
+  for _ in $(seq 100); do
+    if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=yes; break; fi
+    sleep 0.1
+  done
+  [ -n "$focused" ] || fail "the game's window could not be given the keyboard"
+  xdotool mousemove --window "$wid" 160 120 2>/dev/null || true
+}
+take_keyboard
 
 # The window's icon: classic SDL 1.2 hands the window manager a picture and
 # its mask, SDL 1.2 on SDL2 a 32x32 picture with its transparency.
@@ -199,6 +203,17 @@ pause_shown() { # the pause panel's dark navy at the screen's centre
   [ "$r" -le 40 ] && [ "$g" -le 45 ] && [ "$b" -ge 35 ] && [ "$b" -le 70 ]
 }
 press() { xdotool key --clearmodifiers "$1"; }
+# Two keys, the second 5 ms after the first: a still screen woken by the
+# first reads the second within the same frame period, in the turn that
+# shows the frame.
+press_two() { xdotool key --clearmodifiers --delay 5 "$1" "$2"; }
+# The game's exit status, once it has ended (10 s at most).
+game_status() {
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game is still running after $1"
+  wait "$game_pid"; status=$?
+  game_pid=""
+}
 
 step "the title slides, then the menu shows with \"1 player\" bright"
 wait_for "the main menu" 30 menu_on 0
@@ -292,11 +307,7 @@ press Escape; wait_for "the main menu again" 30 menu_on 0
 step "Down four times to \"Quit\", then Space"
 for entry in 1 2 3 4; do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
 press space
-
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game is still running after Quit"
-wait "$game_pid"; status=$?
-game_pid=""
+game_status Quit
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after Quit, expected 0"; }
 
 step "started again and left in its still menu, which sleeps until an event: SIGTERM ends it in order"
@@ -310,6 +321,33 @@ kill -TERM "$game_pid"
 wait "$game_pid"; status=$?
 game_pid=""
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after SIGTERM in the menu, expected 0"; }
+
+# A still menu or chooser sleeps until the X server has something for it;
+# a screen that has ended, or has a press to read, must not: each step below
+# gives the game nothing more to wake it than its keys.
+step "started again: Return while the title slides, and nothing else, leads to the skin chooser"
+start_game || fail "no window named Quovix on the third start"
+take_keyboard
+shot
+menu_on 0 && echo "note: the menu showed before Return was pressed (a slow start): this step did not press during the slide"
+press Return
+wait_for "the skin chooser on Basic, with no other key" 10 chooser_on 0
+for entry in 1 2 3; do press Down; wait_for "chooser cursor on line $entry" 10 chooser_on $entry; done
+step "Left, and at once Return, in the still chooser: a Pink match"
+press_two Left Return
+wait_for "the Pink match with the left racket at y 100" 10 left_racket_at 100
+step "Return, and at once Escape, in the match: the pause screen, then the main menu"
+press_two Return Escape
+wait_for "the main menu again" 30 menu_on 0
+step "Return: the chooser; Left, and at once Backspace: the main menu"
+press Return; wait_for "the skin chooser on Basic" 10 chooser_on 0
+press_two Left BackSpace
+wait_for "the main menu again" 30 menu_on 0
+step "Return: the chooser; Left, and at once the window manager's close (Ctrl+Alt+Escape): the game ends"
+press Return; wait_for "the skin chooser on Basic" 10 chooser_on 0
+press_two Left ctrl+alt+Escape
+game_status "the window's close request"
+[ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after the window's close request, expected 0"; }
 if [ -z "$scale" ]; then
   step "on a work area of 800x600 (the window manager's, without its panels) the window is 2x"
   xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,800,600"
