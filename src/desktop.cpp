@@ -461,7 +461,13 @@ static int present_to_window(SDL_Surface *screen)
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);
     // Nothing changed, nothing to send (the X library would still wait on
-    // the server for it).
+    // the server for it). SDL 1.2 on SDL2 shows every frame whole through
+    // its renderer whatever it is given, and a part of the window it is
+    // handed it shows only later, from its next event pump or delay, where
+    // a key pressed meanwhile (during the title's slide) has been seen to
+    // be lost: it is handed the whole window, which it shows at once.
+    if (count > 0 && library_is_sdl2s())
+        return SDL_Flip(window);
     if (count > 0)
         SDL_UpdateRects(window, count, changed);
     return 0;
@@ -493,8 +499,14 @@ static void toggle_fullscreen()
     const int was_full_screen = full_screen;
     if (open_window(!was_full_screen) == nullptr && open_window(was_full_screen) == nullptr)
         fatal_error(SDL_GetError(), "Couldn't set the video mode");
-    // The window opened anew may never hear the release of the Alt held for
-    // the switch, which would make the next Enter a switch too.
+    // The window opened anew may never hear the releases of the keys held
+    // for the switch: classic SDL 1.2 would then drop the next press of
+    // Enter or F11 as a key already down, or take the next Enter for
+    // Alt+Enter. No key is held for the game after a switch.
+    int keys = 0;
+    Uint8 *held = SDL_GetKeyState(&keys);
+    if (held != nullptr && keys > 0)
+        memset(held, 0, static_cast<size_t>(keys));
     SDL_SetModState(KMOD_NONE);
     present_to_window(shown_screen);
 }
