@@ -16,15 +16,13 @@ static int last_seen_minute = -1;
 constexpr int SIDE_LEFT = 0;
 constexpr int SIDE_RIGHT = 1;
 
-// A code that is no game mode (the menu, quitting) drives nothing and never
-// ends a match.
-static constexpr ModeRules no_game_mode = {0, 0, AIM_CENTRE, 0, NEVER_ENDS, SCORES_POINTS, 3, 4};
+// Each racket's two entries of bt, by side.
+constexpr int up_button[] = {BUTTON_UP, BUTTON_Y};
+constexpr int down_button[] = {BUTTON_DOWN, BUTTON_X};
 
-const ModeRules &mode_rules(int mode)
+static int played_by(const ModeRules &rules, int side)
 {
-    if (mode >= MODE_ONE_PLAYER && mode < MODE_QUIT)
-        return mode_table[mode];
-    return no_game_mode;
+    return side == SIDE_RIGHT ? rules.right : rules.left;
 }
 
 static void set_button(int button, int held)
@@ -88,12 +86,35 @@ void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *
     }
 }
 
+// The computer player's buttons for a racket with an aim: towards it.
+static void press_towards_aim(const Racket *racket, int side)
+{
+    if (racket->target == -1)
+        return;
+    if (racket->target < racket->y)
+        bt[up_button[side]] = 1;
+    if (racket->target > racket->y)
+        bt[down_button[side]] = 1;
+}
+
+// The computer plays the racket of this side: its two entries of bt follow
+// the aim alone, whatever the player pressed.
+static void computer_plays(const Game &game, const Ball &ball, Racket *racket, int side)
+{
+    bt[up_button[side]] = 0;
+    bt[down_button[side]] = 0;
+    check_one_player(game, ball, racket, side);
+    press_towards_aim(racket, side);
+}
+
 // What a frame step changes in the play, in its order; the end-of-match
-// check and the drawing follow it in the match loop.
+// check and the drawing follow it in the match loop. The left racket's
+// computer player goes first, inside the clock's rules.
 void run_frame_rules(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     check_clock(*game, *ball, left, right);
-    check_one_player(*game, *ball, right, SIDE_RIGHT);
+    if (mode_rules(game->mode).right == COMPUTER)
+        computer_plays(*game, *ball, right, SIDE_RIGHT);
     check_special(*game);
     move_ball_and_rackets(game, ball, left, right);
 }
@@ -134,12 +155,18 @@ void launch_game(Game *game, Ball *ball, Racket *left, Racket *right)
     }
 }
 
+// A racket that mirrors the other moves down while the other moves up, and
+// up while it moves down.
 void check_special(Game game)
 {
-    if (!mode_rules(game.mode).mirrored)
-        return;
-    bt[BUTTON_Y] = bt[BUTTON_DOWN];
-    bt[BUTTON_X] = bt[BUTTON_UP];
+    const ModeRules &rules = mode_rules(game.mode);
+    for (int side = SIDE_LEFT; side <= SIDE_RIGHT; side++) {
+        if (played_by(rules, side) != MIRRORS_OTHER)
+            continue;
+        const int other = 1 - side;
+        bt[up_button[side]] = bt[down_button[other]];
+        bt[down_button[side]] = bt[up_button[other]];
+    }
 }
 
 void move_ball_and_rackets(Game *game, Ball *ball, Racket *left, Racket *right)
@@ -264,13 +291,18 @@ static int aim_for(const Game &game, const Ball &ball, const Racket *racket, int
     return t;
 }
 
+// The computer player's aim for the racket of either side, in a mode where
+// it plays a racket; it presses the buttons of a right racket it plays, the
+// caller those of a left one.
 void check_one_player(Game game, Ball ball, Racket *racket, int side)
 {
     const ModeRules &rules = mode_rules(game.mode);
-    if (!rules.computer_left && !rules.computer_right)
+    if (rules.left != COMPUTER && rules.right != COMPUTER)
         return;
-    bt[BUTTON_Y] = 0;
-    bt[BUTTON_X] = 0;
+    if (rules.right == COMPUTER) {
+        bt[BUTTON_Y] = 0;
+        bt[BUTTON_X] = 0;
+    }
 
     if (racket->target == -1 || racket->must_miss == 1) {
         int approaching_past_centre =
@@ -286,12 +318,8 @@ void check_one_player(Game game, Ball ball, Racket *racket, int side)
     if (racket->target - 5 <= racket->y && racket->y <= racket->target + 5)
         racket->target = -1;
 
-    if (side == SIDE_RIGHT && racket->target != -1) {
-        if (racket->target < racket->y)
-            bt[BUTTON_Y] = 1;
-        if (racket->target > racket->y)
-            bt[BUTTON_X] = 1;
-    }
+    if (side == SIDE_RIGHT && rules.right == COMPUTER)
+        press_towards_aim(racket, SIDE_RIGHT);
 }
 
 // A match starts with no order given; set_up_minute is the local minute the
@@ -310,10 +338,11 @@ static void order_miss(Racket *left, Racket *right)
         left->must_miss = 1;
 }
 
-void check_clock(Game game, Ball ball, Racket *left, Racket *right)
+// In the last second of a local minute one racket is ordered to let the
+// ball through, once a minute; a minute whose last second had no frame step
+// gets its order once it has turned.
+static void give_clock_orders(Racket *left, Racket *right)
 {
-    if (mode_rules(game.mode).scores != SCORES_CLOCK)
-        return;
     struct tm *now = get_time();
     int minute_of_day = now->tm_hour * 60 + now->tm_min;
     if (now->tm_sec >= 59 && minute_of_day != last_order_minute) {
@@ -325,16 +354,17 @@ void check_clock(Game game, Ball ball, Racket *left, Racket *right)
         last_order_minute = last_seen_minute;
     }
     last_seen_minute = minute_of_day;
+}
 
-    bt[BUTTON_UP] = 0;
-    bt[BUTTON_DOWN] = 0;
-    check_one_player(game, ball, left, SIDE_LEFT);
-    if (left->target != -1) {
-        if (left->target < left->y)
-            bt[BUTTON_UP] = 1;
-        if (left->target > left->y)
-            bt[BUTTON_DOWN] = 1;
-    }
+// The clock's orders to miss, then the computer player of a left racket the
+// mode gives it (Clock's, and any mode's that has the computer on the left).
+void check_clock(Game game, Ball ball, Racket *left, Racket *right)
+{
+    const ModeRules &rules = mode_rules(game.mode);
+    if (rules.scores == SCORES_CLOCK)
+        give_clock_orders(left, right);
+    if (rules.left == COMPUTER)
+        computer_plays(game, ball, left, SIDE_LEFT);
 }
 
 static void draw_score_line(Game *game, Racket *left, Racket *right)

@@ -14,7 +14,7 @@ constexpr int MATCH_GOES_ON = 9;
 static int match_outcome(const Game *game, const Racket *left, const Racket *right)
 {
     const ModeRules &rules = mode_rules(game->mode);
-    const int end = rules.points_to_end;
+    const int end = rules.ends_at;
     if (end == NEVER_ENDS || (left->score != end && right->score != end))
         return MATCH_GOES_ON;
     // A mode scored by its hits shows them, whichever side took the point.

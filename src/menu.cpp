@@ -1,14 +1,24 @@
 // The title slide and the main menu. menu() is the screen; the cursor is
-// Game.mode itself.
+// Game.mode itself, the entry's number in menu_entries, until the chosen
+// entry's mode takes its place.
 #include "quovix.h"
 
-static constexpr const char *menu_labels[] = {
-    "1 player", "Clock", "2 players", "Special", "Quit",
-};
-
-constexpr int MENU_ENTRIES = 5;
+// The entries stand 22 pixels apart from y = 132, closer when that would
+// take the last one below y = 220, where its text still ends on the screen.
 constexpr int MENU_FIRST_Y = 132;
-constexpr int LINE_STEP = 22;
+constexpr int MENU_LAST_Y = 220;
+constexpr int WIDE_LINE_STEP = 22;
+constexpr int LINE_STEP = MENU_FIRST_Y + WIDE_LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y
+                              ? WIDE_LINE_STEP
+                              : (MENU_LAST_Y - MENU_FIRST_Y) / (MENU_ENTRIES - 1);
+// The 15-point letters take rows 3 to 19 of their line, descenders and all
+// ("1 player"): closer than this, one entry's letters would run into the
+// next one's.
+constexpr int LEAST_LINE_STEP = 17;
+static_assert(MENU_FIRST_Y + LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y,
+              "the menu's last entry lies below the screen");
+static_assert(LINE_STEP >= LEAST_LINE_STEP, "too many menu entries for the screen");
+static_assert(MENU_ENTRIES < MODE_QUIT_PENDING, "an entry's number would read as a quit request");
 constexpr int TITLE_HOLD_MS = 500;
 constexpr int TITLE_RISE = 5;
 
@@ -94,7 +104,7 @@ void menu(Game *game)
     bool choosing = true;
     bool quit_requested = false;
     int shown = NOTHING_SHOWN; // the cursor the screen shows
-    game->mode = MODE_ONE_PLAYER;
+    game->mode = 0; // the first entry
     while (choosing) {
         SDL_Event event;
         while (poll_event(&event)) {
@@ -106,10 +116,10 @@ void menu(Game *game)
             game->mode = MODE_QUIT;
             break;
         }
-        if (game->mode > MODE_QUIT)
-            game->mode = MODE_ONE_PLAYER;
-        if (game->mode < MODE_ONE_PLAYER)
-            game->mode = MODE_QUIT;
+        if (game->mode >= MENU_ENTRIES)
+            game->mode = 0;
+        if (game->mode < 0)
+            game->mode = MENU_ENTRIES - 1;
         // A frame that would show what the screen shows already is left out.
         if (frame_due(last_frame, &now, choosing)) {
             if (game->mode != shown) {
@@ -122,6 +132,8 @@ void menu(Game *game)
         }
     }
 
+    if (!quit_requested)
+        game->mode = menu_entries[game->mode].mode;
     SDL_FreeSurface(title);
     forget_texts();
 }
@@ -134,7 +146,7 @@ void menu_apply_surface(Game *game, SDL_Surface *title, TTF_Font *font, int y)
     apply_surface(SCREEN_W / 2 - title->w / 2, y, title, game->screen);
     for (int entry = 0; entry < MENU_ENTRIES; entry++) {
         menu_set_textcolor(game, entry);
-        SDL_Surface *text = kept_text(font, menu_labels[entry], game->textcolor);
+        SDL_Surface *text = kept_text(font, menu_entries[entry].label, game->textcolor);
         apply_surface(SCREEN_W / 2 - text->w / 2, MENU_FIRST_Y + LINE_STEP * entry, text,
                       game->screen);
     }

@@ -1,6 +1,6 @@
 // Shutdown, the one way a failure is written and ends the run, and the small
-// routines every screen shares: blitting, loading, number text, randomness,
-// local time and the one frame-pacing rule.
+// routines every screen shares: a mode's row, blitting, loading, number text,
+// randomness, local time and the one frame-pacing rule.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -83,6 +83,19 @@ TTF_Font *open_font_or_exit(int points)
     if (font == nullptr)
         fatal_error(TTF_GetError(), "Couldn't open %s", FONT_FILE);
     return font;
+}
+
+// A code that is no game mode (the menu, quitting) drives nothing and never
+// ends a match.
+static constexpr ModeRules no_game_mode = {MODE_MENU,     PLAYER,     PLAYER, AIM_CENTRE,
+                                           SCORES_POINTS, NEVER_ENDS, 3,      4};
+
+const ModeRules &mode_rules(int mode)
+{
+    for (const ModeRules &row : mode_table)
+        if (row.mode == mode)
+            return row;
+    return no_game_mode;
 }
 
 // The exit handler: runs on every way out, the return from main and exit(1).

@@ -73,32 +73,94 @@ constexpr int RIGHT_RACKET_X = 310;
 constexpr int SCORE_TO_WIN = 10;
 constexpr int SPECIAL_POINTS_TO_END = 1; // Special ends at the first missed ball
 
-// What a mode is, one row a game mode (MODE_ONE_PLAYER to MODE_SPECIAL),
-// read by the match, the end-of-match check and the pause screen.
+// What a mode is, one row a game mode: its code, who plays each racket, how
+// the computer aims, what the scores read and when they end the match. Read
+// by the match, the end-of-match check and the pause screen; a code without
+// a row (the menu, quitting) drives nothing and never ends a match.
+constexpr int PLAYER = 0;          // a racket the player's buttons move
+constexpr int COMPUTER = 1;        // a racket the computer player moves
+constexpr int MIRRORS_OTHER = 2;   // moves against the other racket's buttons
+constexpr int AIM_CENTRE = 0;      // the computer meets the ball with its racket's middle
+constexpr int AIM_ANYWHERE = 1;    // with a point of its racket drawn at random
+constexpr int SCORES_POINTS = 0;   // each side's points
+constexpr int SCORES_HITS = 1;     // the racket hits of the whole match
+constexpr int SCORES_CLOCK = 2;    // the local hour and minute, set on the pause screen
 constexpr int NEVER_ENDS = 0;
-constexpr int SCORES_POINTS = 0; // each side's points
-constexpr int SCORES_HITS = 1;   // the racket hits of the whole match
-constexpr int SCORES_CLOCK = 2;  // the local hour and minute, set on the pause screen
-constexpr int AIM_CENTRE = 0;    // the computer meets the ball with its racket's middle
-constexpr int AIM_ANYWHERE = 1;  // with a point of its racket drawn at random
 struct ModeRules {
-    int computer_left;  // the computer plays the left racket
-    int computer_right; // the computer plays the right racket
-    int computer_aim;
-    int mirrored;       // the right racket moves against the left one
-    int points_to_end;  // a side with this many points ends the match, or NEVER_ENDS
-    int scores;         // what the scores read
+    int mode;
+    int left;          // who plays the left racket: PLAYER, COMPUTER or MIRRORS_OTHER
+    int right;         // the same for the right racket
+    int computer_aim;  // for the rackets the computer plays
+    int scores;        // what the scores read
+    int ends_at;       // a side with this many points ends the match, or NEVER_ENDS
     int racket_speed;
-    int ball_speed;     // at every serve
+    int ball_speed;    // at every serve
 };
 inline constexpr ModeRules mode_table[] = {
-    // computer left, right, aim; mirrored; end at; scores; racket, ball speed
-    {0, 1, AIM_ANYWHERE, 0, SCORE_TO_WIN, SCORES_POINTS, 3, 4},          // MODE_ONE_PLAYER
-    {1, 1, AIM_CENTRE, 0, NEVER_ENDS, SCORES_CLOCK, 8, 5},               // MODE_CLOCK
-    {0, 0, AIM_CENTRE, 0, SCORE_TO_WIN, SCORES_POINTS, 3, 4},            // MODE_TWO_PLAYERS
-    {0, 0, AIM_CENTRE, 1, SPECIAL_POINTS_TO_END, SCORES_HITS, 3, 4},     // MODE_SPECIAL
+    // mode          left       right          aim           scores         ends at          racket, ball
+    {MODE_ONE_PLAYER,  PLAYER,   COMPUTER,      AIM_ANYWHERE, SCORES_POINTS, SCORE_TO_WIN,          3, 4},
+    {MODE_CLOCK,       COMPUTER, COMPUTER,      AIM_CENTRE,   SCORES_CLOCK,  NEVER_ENDS,            8, 5},
+    {MODE_TWO_PLAYERS, PLAYER,   PLAYER,        AIM_CENTRE,   SCORES_POINTS, SCORE_TO_WIN,          3, 4},
+    {MODE_SPECIAL,     PLAYER,   MIRRORS_OTHER, AIM_CENTRE,   SCORES_HITS,   SPECIAL_POINTS_TO_END, 3, 4},
 };
-static_assert(sizeof mode_table / sizeof mode_table[0] == MODE_QUIT, "a row for every game mode");
+constexpr int MODE_ROWS = static_cast<int>(sizeof mode_table / sizeof mode_table[0]);
+// A row's code is a game mode's: none of the menu's own codes, none twice.
+constexpr bool mode_codes_sound()
+{
+    for (int i = 0; i < MODE_ROWS; i++) {
+        const ModeRules &row = mode_table[i];
+        if (row.mode == MODE_MENU || row.mode == MODE_QUIT || row.mode == MODE_QUIT_PENDING)
+            return false;
+        if (row.left == MIRRORS_OTHER && row.right == MIRRORS_OTHER)
+            return false;
+        for (int j = 0; j < i; j++)
+            if (mode_table[j].mode == row.mode)
+                return false;
+    }
+    return true;
+}
+static_assert(mode_codes_sound(), "each mode row has a code of its own that is a game mode's, "
+                                  "and at most one racket mirrors the other");
+
+// The main menu, one row an entry from the top: its label and the mode it
+// starts (MODE_QUIT leaves the program). While the menu runs, its cursor,
+// Game.mode, holds the entry's number.
+struct MenuEntry {
+    const char *label;
+    int mode;
+};
+inline constexpr MenuEntry menu_entries[] = {
+    {"1 player", MODE_ONE_PLAYER},
+    {"Clock", MODE_CLOCK},
+    {"2 players", MODE_TWO_PLAYERS},
+    {"Special", MODE_SPECIAL},
+    {"Quit", MODE_QUIT},
+};
+constexpr int MENU_ENTRIES = static_cast<int>(sizeof menu_entries / sizeof menu_entries[0]);
+// Every entry starts a mode of the table or quits, and every mode has its entry.
+constexpr bool menu_entry_starts(int mode)
+{
+    for (const MenuEntry &entry : menu_entries)
+        if (entry.mode == mode)
+            return true;
+    return false;
+}
+constexpr bool menu_entries_sound()
+{
+    for (const MenuEntry &entry : menu_entries) {
+        bool known = entry.mode == MODE_QUIT;
+        for (const ModeRules &row : mode_table)
+            known = known || row.mode == entry.mode;
+        if (!known)
+            return false;
+    }
+    for (const ModeRules &row : mode_table)
+        if (!menu_entry_starts(row.mode))
+            return false;
+    return menu_entry_starts(MODE_QUIT);
+}
+static_assert(menu_entries_sound(), "each menu entry starts a mode of mode_table or quits, "
+                                    "each mode and Quit has its entry");
 
 struct Game {
     SDL_Surface *screen;
@@ -214,6 +276,9 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right);
 void get_ready(Game *game, Ball *ball, Racket *left, Racket *right);
 
 // misc
+// The row of a mode code; a code without one gets a row that drives nothing
+// and never ends. Every unit asks here, never the table itself.
+const ModeRules &mode_rules(int mode);
 void Terminate();
 void Terminate_and_free(Game *game);
 int get_sizeof_int(int number);
@@ -262,7 +327,6 @@ TTF_Font *small_font_or_exit();        // the same font
 constexpr int NOTHING_SHOWN = -1000; // a still screen's state before its first frame
 
 // game
-const ModeRules &mode_rules(int mode);
 void launch_game(Game *game, Ball *ball, Racket *left, Racket *right);
 void run_frame_rules(Game *game, Ball *ball, Racket *left, Racket *right);
 void handle_match_event(const SDL_Event *event, Game *game, Ball *ball, Racket *left,

@@ -53,6 +53,26 @@ Records &match_in(int mode, int skin)
     return r;
 }
 
+Records &match_in_state(const MatchState &state)
+{
+    Records &r = match_in(state.mode, state.skin);
+    r.ball.x = state.ball_x;
+    r.ball.y = state.ball_y;
+    r.ball.dir_x = state.dir_x;
+    r.ball.dir_y = state.dir_y;
+    r.ball.speed = state.ball_speed != 0 ? state.ball_speed : mode_rules(state.mode).ball_speed;
+    r.left.y = state.left_y;
+    r.right.y = state.right_y;
+    r.left.score = state.left_score;
+    r.right.score = state.right_score;
+    r.left.target = -1;
+    r.right.target = -1;
+    r.left.must_miss = 0;
+    r.right.must_miss = 0;
+    r.game.hits = state.hits;
+    return r;
+}
+
 Rgb Frame::at(int x, int y) const
 {
     Uint8 r, g, b;
@@ -374,6 +394,7 @@ std::vector<ControlsRow> readme_controls()
     std::string line;
     bool in_section = false, in_table = false;
     int table_line = 0;
+    std::vector<std::string> header;
     while (std::getline(lines, line)) {
         if (line.rfind("## ", 0) == 0) {
             if (in_section)
@@ -389,9 +410,13 @@ std::vector<ControlsRow> readme_controls()
             continue;
         }
         in_table = true;
-        if (++table_line <= 2) // the header and its |---| line
-            continue;
         std::vector<std::string> cells = table_cells(line);
+        if (++table_line == 1) {
+            header = cells;
+            continue;
+        }
+        if (table_line == 2) // the |---| line
+            continue;
         if (cells.size() < 2)
             continue;
         ControlsRow row;
@@ -399,6 +424,11 @@ std::vector<ControlsRow> readme_controls()
         row.button = cells[0] == "—" || open == std::string::npos
                          ? -1
                          : atoi(cells[0].c_str() + open + 1);
+        if (row.button >= 0)
+            row.button_name = trimmed(cells[0].substr(0, open));
+        for (size_t column = 0; column < header.size() && column < cells.size(); column++)
+            if (header[column] == "Pause screen")
+                row.on_pause = cells[column];
         std::istringstream keys(cells[1]);
         std::string key;
         while (std::getline(keys, key, ','))
@@ -407,6 +437,14 @@ std::vector<ControlsRow> readme_controls()
         rows.push_back(row);
     }
     return rows;
+}
+
+int menu_entry_y(int entry)
+{
+    int step = 22;
+    if (132 + step * (MENU_ENTRIES - 1) > 220)
+        step = (220 - 132) / (MENU_ENTRIES - 1);
+    return 132 + step * entry;
 }
 
 int chooser_entry_y(int entry)
@@ -554,7 +592,7 @@ Frame expected_match_frame(const Game &game, const Ball &ball, const Racket &lef
         canvas.draw(media_picture(look.overlay), look.overlay_x, look.overlay_y);
     if (score_line) {
         const int points = MATCH_FONT_PT;
-        if (game.mode == MODE_SPECIAL) {
+        if (mode_rules(game.mode).scores == SCORES_HITS) {
             canvas.draw(text_picture(points, "score", look.text).get(), 80, 0);
             std::string count = std::to_string(game.hits);
             canvas.draw(text_picture(points, count.c_str(), look.text).get(), 200, 0);

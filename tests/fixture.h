@@ -27,6 +27,23 @@ Records &started_game();
 // serves), and bt cleared, as launch_game would leave them before its loop.
 Records &match_in(int mode, int skin);
 
+// A match in a given state: set up in its mode and skin (match_in), then the
+// ball, the rackets, the scores and the hits put where the state says. The
+// defaults are a match in play: the ball in mid-court at (100, 100) heading
+// right and down at the mode's serve speed, both rackets at rest at y = 100
+// with no aim and no order to miss, no point and no hit yet.
+struct MatchState {
+    int mode = MODE_TWO_PLAYERS;
+    int skin = SKIN_BASIC;
+    int ball_x = 100, ball_y = 100;
+    int dir_x = 1, dir_y = 1;
+    int ball_speed = 0; // 0: the mode's speed at a serve
+    int left_y = 100, right_y = 100;
+    int left_score = 0, right_score = 0;
+    int hits = 0;
+};
+Records &match_in_state(const MatchState &state);
+
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
@@ -182,16 +199,24 @@ std::string source_file(const std::string &relative);
 
 // The README's controls table, the first table under "## Controls": one row
 // a control, the handheld button of its first column ("Name (N)", or -1 for
-// "—") and the desktop keys of its second, as written ("Up arrow", "Ctrl+C").
+// "—") and the desktop keys of its second, as written ("Up arrow", "Ctrl+C"),
+// and what it does on the pause screen (its "Pause screen" column).
 struct ControlsRow {
     int button;
+    std::string button_name; // "Stick up", "Start"; empty for "—"
     std::vector<std::string> keys;
+    std::string on_pause;
 };
 std::vector<ControlsRow> readme_controls();
 
 // The skins are the rows of skin_catalogue: codes SKIN_BASIC to LAST_SKIN,
 // then the chooser's "Random".
 constexpr int LAST_SKIN = SKIN_RANDOM - 1;
+
+// The top of the main menu's entry `entry` (0 to MENU_ENTRIES - 1, one a row
+// of menu_entries): 22 pixels apart from y = 132, closer when that would take
+// the last one below y = 220.
+int menu_entry_y(int entry);
 
 // The top of the chooser's entry line n (1 to SKIN_RANDOM): 22 pixels apart
 // from y = 110, closer when that would take the last one below y = 220.

@@ -23,16 +23,10 @@ void at_local(int hour, int minute, int second)
 Records &clock_match(int hour, int minute, int second)
 {
     at_local(hour, minute, second);
-    Records &r = match_in(MODE_CLOCK, SKIN_BASIC);
-    r.ball.x = 100;
-    r.ball.y = 100;
-    r.ball.dir_x = 1;
-    r.ball.dir_y = 1;
-    r.left.y = 100;
-    r.right.y = 100;
-    r.left.target = -1;
-    r.right.target = -1;
-    return r;
+    MatchState state{MODE_CLOCK, SKIN_BASIC};
+    state.left_score = hour; // as the set-up read them
+    state.right_score = minute;
+    return match_in_state(state);
 }
 
 // In every mode but Clock the call leaves the buttons, the orders and the

@@ -464,4 +464,68 @@ TEST_F(SeamTest, ThePlayersButtonsNeverSteerTheComputersRackets)
     }
 }
 
+// A mode with the computer on the left only, which the game does not
+// offer: this program's links hand its row to the game (CMakeLists wraps
+// mode_rules here), every other code still gets the game's own row.
+constexpr int MODE_COMPUTER_LEFT = 7;
+constexpr ModeRules computer_left_row = {MODE_COMPUTER_LEFT, COMPUTER,      PLAYER, AIM_CENTRE,
+                                         SCORES_POINTS,      SCORE_TO_WIN, 3,      4};
+
+// The left racket plays by itself, whatever the player presses for it, and
+// the right one answers the player alone: left alone it stands still, held
+// down it sinks to the bottom edge, held up it rises to the top.
+TEST_F(SeamTest, TheComputerOnTheLeftOnlyLeavesTheRightRacketToThePlayer)
+{
+    const Positions alone = run_holding(MODE_COMPUTER_LEFT, nullptr, false);
+    ASSERT_GT(alone.left.size(), 200u);
+    std::set<int> left_rows(alone.left.begin(), alone.left.end());
+    EXPECT_GT(left_rows.size(), 3u) << "the computer's left racket should move";
+    std::set<int> right_rows(alone.right.begin(), alone.right.end());
+    EXPECT_EQ(right_rows.size(), 1u) << "nobody moves the right racket";
+
+    constexpr Press left_presses[] = {
+        {"button Up", SDL_JOYBUTTONDOWN, BUTTON_UP},
+        {"button Down", SDL_JOYBUTTONDOWN, BUTTON_DOWN},
+        {"key 15", SDL_KEYDOWN, KEY_Y},
+        {"key 14", SDL_KEYDOWN, KEY_X},
+    };
+    for (const Press &press : left_presses) {
+        SCOPED_TRACE(press.what);
+        const Positions with = run_holding(MODE_COMPUTER_LEFT, &press, false);
+        EXPECT_EQ(with.left, alone.left);
+        EXPECT_EQ(with.right, alone.right);
+    }
+
+    struct RightPress {
+        Press press;
+        int edge; // where the right racket ends up
+    };
+    constexpr RightPress right_presses[] = {
+        {{"button Y", SDL_JOYBUTTONDOWN, BUTTON_Y}, 0},
+        {{"button X", SDL_JOYBUTTONDOWN, BUTTON_X}, SCREEN_H - RACKET_H},
+        {{"key 0", SDL_KEYDOWN, KEY_UP}, 0},
+        {{"key 4", SDL_KEYDOWN, KEY_DOWN}, SCREEN_H - RACKET_H},
+    };
+    for (const RightPress &c : right_presses) {
+        SCOPED_TRACE(c.press.what);
+        const Positions with = run_holding(MODE_COMPUTER_LEFT, &c.press, false);
+        ASSERT_GT(with.right.size(), 100u);
+        EXPECT_EQ(with.right.back(), c.edge);
+        // 3 pixels a frame from the middle, never the other way.
+        for (size_t i = 1; i < with.right.size(); i++) {
+            const int step = with.right[i] - with.right[i - 1];
+            ASSERT_TRUE(step == 0 || step == (c.edge == 0 ? -3 : 3) || with.right[i] == c.edge)
+                << "frame " << i << ": " << with.right[i - 1] << " -> " << with.right[i];
+        }
+    }
+}
+
 } // namespace
+
+// By the symbol's own name: the linker wraps the name the compiler gives
+// mode_rules(int).
+extern "C" const ModeRules &__real__Z10mode_rulesi(int mode);
+extern "C" const ModeRules &__wrap__Z10mode_rulesi(int mode)
+{
+    return mode == MODE_COMPUTER_LEFT ? computer_left_row : __real__Z10mode_rulesi(mode);
+}

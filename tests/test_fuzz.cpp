@@ -190,12 +190,22 @@ std::uint32_t fnv1a(const std::string &text)
     return hash;
 }
 
+// A code the mode may hold outside the menu's own event handling: the menu,
+// quitting, a mode of the game's table, or the menu's cursor on an entry.
+bool known_mode(int mode)
+{
+    for (const ModeRules &row : mode_table)
+        if (row.mode == mode)
+            return true;
+    return mode == MODE_MENU || mode == MODE_QUIT || (mode >= 0 && mode < MENU_ENTRIES);
+}
+
 // Bounds every screen keeps: a mode code outside the menu's own event
 // handling, and the match's button table.
 std::string common_bounds(const Game &game)
 {
     std::ostringstream why;
-    if (game.mode < MODE_MENU || game.mode > MODE_QUIT)
+    if (!known_mode(game.mode))
         why << "mode " << game.mode;
     for (int n = 0; n < BUTTON_COUNT && why.tellp() == 0; n++)
         if (bt[n] != 0 && bt[n] != 1)
@@ -207,26 +217,20 @@ struct ScoreBounds {
     int left_max, right_max;
 };
 
+// The clock's hour and minute, or up to the points that end the match.
 ScoreBounds score_bounds(int mode)
 {
-    switch (mode) {
-    case MODE_CLOCK:
+    const ModeRules &rules = mode_rules(mode);
+    if (rules.scores == SCORES_CLOCK)
         return {23, 59};
-    case MODE_SPECIAL:
-        return {SPECIAL_POINTS_TO_END, SPECIAL_POINTS_TO_END};
-    default:
-        return {SCORE_TO_WIN, SCORE_TO_WIN};
-    }
+    return {rules.ends_at, rules.ends_at};
 }
 
 // A score at which the match's end screen may be what is shown.
 bool at_end_score(int mode, const Racket &left, const Racket &right)
 {
-    if (mode == MODE_ONE_PLAYER || mode == MODE_TWO_PLAYERS)
-        return left.score == SCORE_TO_WIN || right.score == SCORE_TO_WIN;
-    if (mode == MODE_SPECIAL)
-        return left.score == SPECIAL_POINTS_TO_END || right.score == SPECIAL_POINTS_TO_END;
-    return false;
+    const int end = mode_rules(mode).ends_at;
+    return end != NEVER_ENDS && (left.score == end || right.score == end);
 }
 
 Rgb shown_at(SDL_Surface *screen, int x, int y)
@@ -244,7 +248,8 @@ Rgb shown_at(SDL_Surface *screen, int x, int y)
 std::string racket_bounds(const char *side, const Racket &racket, int x, int mode)
 {
     std::ostringstream why;
-    int speed = mode == MODE_CLOCK ? 8 : 3;
+    const ModeRules &rules = mode_rules(mode);
+    const int speed = rules.racket_speed;
     if (racket.x != x)
         why << side << " racket x " << racket.x;
     else if (racket.y < 0 || racket.y > SCREEN_H - RACKET_H)
@@ -253,7 +258,7 @@ std::string racket_bounds(const char *side, const Racket &racket, int x, int mod
         why << side << " racket speed " << racket.speed;
     else if (racket.target != -1 && (racket.target < 0 || racket.target > SCREEN_H - RACKET_H))
         why << side << " racket target " << racket.target;
-    else if (racket.must_miss != 0 && !(mode == MODE_CLOCK && racket.must_miss == 1))
+    else if (racket.must_miss != 0 && !(rules.scores == SCORES_CLOCK && racket.must_miss == 1))
         why << side << " racket must_miss " << racket.must_miss;
     return why.str();
 }
@@ -270,7 +275,7 @@ std::string match_bounds(const Records &r, int mode, int skin, SDL_Surface *scre
     const Game &game = r.game;
     const Ball &ball = r.ball;
     ScoreBounds scores = score_bounds(mode);
-    int least_speed = mode == MODE_CLOCK ? 5 : 4;
+    const int least_speed = mode_rules(mode).ball_speed;
     if (game.mode != mode && game.mode != MODE_MENU && game.mode != MODE_QUIT)
         why << "mode " << game.mode << " in a match of mode " << mode;
     else if (game.skin != skin)
@@ -413,7 +418,7 @@ private:
     long stalls_ = 0;
 };
 
-const char *mode_name(int mode)
+std::string mode_name(int mode)
 {
     switch (mode) {
     case MODE_MENU:
@@ -429,7 +434,7 @@ const char *mode_name(int mode)
     case MODE_QUIT:
         return "quit";
     default:
-        return "other";
+        return "mode_" + std::to_string(mode);
     }
 }
 
@@ -456,14 +461,14 @@ TEST_F(Fuzz, MainMenuKeepsItsCursorOnAnEntry)
         r.game.mode = MODE_MENU;
         menu(&r.game);
         runs_++;
-        if (r.game.mode < MODE_ONE_PLAYER || r.game.mode > MODE_QUIT)
+        if (!menu_entry_starts(r.game.mode))
             broken("the menu returned mode " + std::to_string(r.game.mode));
         endings[mode_name(r.game.mode)]++;
         expect_released(surfaces, fonts);
     }
     summary(endings);
-    for (int mode = MODE_ONE_PLAYER; mode <= MODE_QUIT; mode++)
-        EXPECT_GT(endings[mode_name(mode)], 0) << "the menu never ended on " << mode_name(mode);
+    for (const MenuEntry &entry : menu_entries)
+        EXPECT_GT(endings[mode_name(entry.mode)], 0) << "the menu never ended on " << entry.label;
 }
 
 TEST_F(Fuzz, SkinChooserEndsWithAPlayableSkin)
@@ -559,15 +564,21 @@ TEST_P(MatchFuzz, RecordsStayWithinBounds)
     // Special ends at the first missed ball, so its game-over screen is met
     // all the time; random input seldom keeps the other matches going until
     // a side has 10 points, and Clock never ends.
-    if (mode == MODE_SPECIAL) {
+    if (mode_rules(mode).ends_at == SPECIAL_POINTS_TO_END) {
         EXPECT_GT(endings["ended_menu"] + endings["ended_quit"], 0) << "no match reached its end";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MatchFuzz,
-                         ::testing::Values(MODE_ONE_PLAYER, MODE_CLOCK, MODE_TWO_PLAYERS,
-                                           MODE_SPECIAL),
-                         mode_param_name);
+// Every mode of the game's table.
+std::vector<int> game_modes()
+{
+    std::vector<int> modes;
+    for (const ModeRules &row : mode_table)
+        modes.push_back(row.mode);
+    return modes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchFuzz, ::testing::ValuesIn(game_modes()), mode_param_name);
 
 // The pause screen on its own, on a match set up in this mode: before every
 // run the ball, the rackets, the hits and the button table are put somewhere

@@ -67,11 +67,11 @@ const EndCase end_cases[] = {
 // A match in the case's mode and skin, standing at its scores and hits.
 static Records &match_at(const EndCase &c)
 {
-    Records &r = match_in(c.mode, c.skin);
-    r.left.score = c.left;
-    r.right.score = c.right;
-    r.game.hits = c.hits;
-    return r;
+    MatchState state{c.mode, c.skin};
+    state.left_score = c.left;
+    state.right_score = c.right;
+    state.hits = c.hits;
+    return match_in_state(state);
 }
 
 TEST_F(SeamTest, MatchEndsWithTheEndScreenAndStartLeadsToTheMenu)

@@ -29,19 +29,7 @@ void clear_counts()
 // held, the ball in mid-court heading right and down, no hits yet.
 Records &in_play(int mode, int skin = SKIN_BASIC)
 {
-    Records &r = match_in(mode, skin);
-    r.ball.x = 100;
-    r.ball.y = 100;
-    r.ball.dir_x = 1;
-    r.ball.dir_y = 1;
-    r.ball.speed = mode == MODE_CLOCK ? 5 : 4;
-    r.left.y = 100;
-    r.right.y = 100;
-    r.left.score = 0;
-    r.right.score = 0;
-    r.left.must_miss = 0;
-    r.right.must_miss = 0;
-    r.game.hits = 0;
+    Records &r = match_in_state({mode, skin});
     clear_counts();
     return r;
 }

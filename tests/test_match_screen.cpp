@@ -13,15 +13,14 @@ namespace {
 // clear of the score line and of both overlays.
 Records &posed(int mode, int skin)
 {
-    Records &r = match_in(mode, skin);
-    r.ball.x = 150;
-    r.ball.y = 60;
-    r.left.y = 30;
-    r.right.y = 170;
-    r.left.score = 7;
-    r.right.score = 10;
-    r.game.hits = 0;
-    return r;
+    MatchState state{mode, skin};
+    state.ball_x = 150;
+    state.ball_y = 60;
+    state.left_y = 30;
+    state.right_y = 170;
+    state.left_score = 7;
+    state.right_score = 10;
+    return match_in_state(state);
 }
 
 Frame shown(Records &r, SDL_Surface *pause = nullptr)

@@ -1,7 +1,12 @@
 // Every media file the game reads, opened with the loader the game uses for
 // it, and the sizes and colours the screens rely on.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +144,155 @@ void check_font(const char *file)
             SDL_FreeSurface(rendered);
         }
         TTF_CloseFont(font);
+    }
+}
+
+// ------------------------------------------------ the pause panels' labels
+
+// One label of a pause panel, "KEYS: what", as tools/make_media.sh writes it:
+// a comma or "or" between alternatives, a slash between the two directions
+// of one setting ("Up/Down", "Stick up/down").
+struct PanelLabel {
+    std::vector<std::vector<std::string>> alternatives; // each one or two names
+    std::string what;
+};
+
+PanelLabel parse_label(const std::string &label)
+{
+    PanelLabel parsed;
+    const size_t colon = label.rfind(": ");
+    if (colon == std::string::npos)
+        return parsed;
+    parsed.what = label.substr(colon + 2);
+    std::string keys = std::regex_replace(label.substr(0, colon), std::regex(" or "), ", ");
+    std::istringstream in(keys);
+    std::string alternative;
+    while (std::getline(in, alternative, ',')) {
+        alternative = std::regex_replace(alternative, std::regex("^ +| +$"), "");
+        std::vector<std::string> names;
+        const size_t slash = alternative.find('/');
+        if (slash == std::string::npos) {
+            names.push_back(alternative);
+        } else {
+            std::string first = alternative.substr(0, slash);
+            std::string second = alternative.substr(slash + 1);
+            // "Stick up/down": the second direction shares the first's words.
+            const size_t space = first.rfind(' ');
+            if (second.find(' ') == std::string::npos && space != std::string::npos)
+                second = first.substr(0, space + 1) + second;
+            names = {first, second};
+        }
+        parsed.alternatives.push_back(names);
+    }
+    return parsed;
+}
+
+// The panels' labels, by the suffix of their files, from the lines that
+// call pause_panels (SUFFIX RESUME MENU HOUR MINUTE).
+std::map<std::string, std::vector<std::string>> pause_panel_labels()
+{
+    std::map<std::string, std::vector<std::string>> panels;
+    std::istringstream lines(source_file("tools/make_media.sh"));
+    std::string line;
+    const std::regex word(R"re("([^"]*)"|'([^']*)'|([^ "']+))re");
+    while (std::getline(lines, line)) {
+        if (line.rfind("pause_panels ", 0) != 0)
+            continue;
+        std::vector<std::string> words;
+        const std::string rest = line.substr(13);
+        for (std::sregex_iterator it(rest.begin(), rest.end(), word), end; it != end; ++it)
+            for (int group = 1; group <= 3; group++)
+                if ((*it)[group].matched)
+                    words.push_back((*it)[group].str());
+        if (!words.empty())
+            panels[words[0]] = std::vector<std::string>(words.begin() + 1, words.end());
+    }
+    return panels;
+}
+
+// The names the desk panels shorten to fit.
+const std::map<std::string, std::string> short_key_names = {
+    {"Esc", "Escape"}, {"PgUp", "Page Up"}, {"PgDn", "Page Down"},
+    {"Up", "Up arrow"}, {"Down", "Down arrow"},
+};
+
+// Each pause panel names controls of the README's table, and only those that
+// do there what the label says: the desk panels its desktop keys, the
+// handheld's its buttons; and every control of the table that does it on the
+// pause screen is named by at least one of them.
+TEST(PausePanels, NameTheControlsOfTheReadmesTable)
+{
+    const std::vector<ControlsRow> controls = readme_controls();
+    ASSERT_GE(controls.size(), 5u) << "no controls table in README.md";
+    const auto panels = pause_panel_labels();
+    ASSERT_EQ(panels.size(), 2u) << "a desk and a handheld set of panels in tools/make_media.sh";
+
+    // The labels in pause_panels' order, and the pause column's words for the
+    // first (and second) direction of each.
+    struct Meaning {
+        const char *what;
+        std::vector<std::string> on_pause;
+    };
+    const Meaning meanings[] = {
+        {"resume", {"resume"}},
+        {"menu", {"back to the menu"}},
+        {"hour", {"Clock: hour + 1", "Clock: hour − 1"}},
+        {"minute", {"Clock: minute + 1", "Clock: minute − 1"}},
+    };
+    // This build reads the panels of its own machine, "pause" SUFFIX ".bmp";
+    // the other set is the other machine's.
+    const std::string this_build = media_name(PAUSE_FILE);
+#ifdef QUOVIX_HANDHELD
+    const bool built_for_handheld = true;
+#else
+    const bool built_for_handheld = false;
+#endif
+    ASSERT_EQ(panels.count(this_build.substr(5, this_build.size() - 5 - 4)), 1u)
+        << "no panels make " << this_build;
+    for (const auto &panel : panels) {
+        const bool handheld =
+            ("pause" + panel.first + ".bmp" == this_build) == built_for_handheld;
+        SCOPED_TRACE("pause panels \"" + panel.first + "\"");
+        ASSERT_EQ(panel.second.size(), std::size(meanings));
+        for (size_t i = 0; i < std::size(meanings); i++) {
+            const Meaning &meaning = meanings[i];
+            SCOPED_TRACE(panel.second[i]);
+            const PanelLabel label = parse_label(panel.second[i]);
+            EXPECT_EQ(label.what, meaning.what);
+            ASSERT_FALSE(label.alternatives.empty());
+            std::vector<std::set<std::string>> named(meaning.on_pause.size());
+            for (const auto &names : label.alternatives) {
+                ASSERT_EQ(names.size(), meaning.on_pause.size()) << "directions of \"" << names[0] << "\"";
+                for (size_t d = 0; d < names.size(); d++) {
+                    std::string name = names[d];
+                    if (!handheld && short_key_names.count(name) != 0)
+                        name = short_key_names.at(name);
+                    bool found = false;
+                    for (const ControlsRow &row : controls) {
+                        if (row.on_pause != meaning.on_pause[d])
+                            continue;
+                        const bool names_it =
+                            handheld ? row.button_name == name
+                                     : std::find(row.keys.begin(), row.keys.end(), name) != row.keys.end();
+                        if (names_it) {
+                            found = true;
+                            named[d].insert(handheld ? row.button_name : row.keys[0]);
+                        }
+                    }
+                    EXPECT_TRUE(found) << "\"" << names[d] << "\" is no control for \""
+                                       << meaning.on_pause[d] << "\" in the README's table";
+                }
+            }
+            for (size_t d = 0; d < meaning.on_pause.size(); d++) {
+                for (const ControlsRow &row : controls) {
+                    const bool has_name = handheld ? row.button >= 0 : !row.keys.empty();
+                    if (row.on_pause != meaning.on_pause[d] || !has_name)
+                        continue;
+                    EXPECT_EQ(named[d].count(handheld ? row.button_name : row.keys[0]), 1u)
+                        << "the panel leaves out the control for \"" << meaning.on_pause[d] << "\"";
+                }
+            }
+        }
     }
 }
 

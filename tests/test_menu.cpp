@@ -17,9 +17,12 @@
 
 namespace {
 
-constexpr const char *labels[] = {"1 player", "Clock", "2 players", "Special", "Quit"};
-constexpr int FIRST_ENTRY_Y = 132;
-constexpr int ENTRY_STEP = 22;
+
+// From the first entry down to the last, in one batch.
+Batch down_to_the_last_entry()
+{
+    return Batch(static_cast<size_t>(MENU_ENTRIES - 1), Input{BUTTON, BUTTON_DOWN});
+}
 
 // Batches well after the title slide of the real title picture, each far
 // enough from the next to be read on a turn of its own.
@@ -40,17 +43,18 @@ Frame title_alone(SDL_Surface *picture, int x, int y)
 }
 
 // The menu as its layout puts it: black, the title picture centred at its
-// resting top edge, the five entries centred on x = 160 from y = 132 in
-// steps of 22, the one under the cursor in 220 grey, the others in 128.
+// resting top edge, the entries of the game's menu table centred on x = 160
+// from y = 132 in steps of 22 (closer for more than five), the one under the
+// cursor in 220 grey, the others in 128.
 Frame menu_as_laid_out(SDL_Surface *title, int title_y, int cursor, TTF_Font *font)
 {
     SDL_Surface *expected = blank_screen_copy();
     blit_at(title, 160 - title->w / 2, title_y, expected);
-    for (int entry = 0; entry < 5; entry++) {
+    for (int entry = 0; entry < MENU_ENTRIES; entry++) {
         Uint8 grey = entry == cursor ? 220 : 128;
         SDL_Color colour{grey, grey, grey, 0};
-        SDL_Surface *text = TTF_RenderText_Solid(font, labels[entry], colour);
-        blit_at(text, 160 - text->w / 2, FIRST_ENTRY_Y + ENTRY_STEP * entry, expected);
+        SDL_Surface *text = TTF_RenderText_Solid(font, menu_entries[entry].label, colour);
+        blit_at(text, 160 - text->w / 2, menu_entry_y(entry), expected);
         SDL_FreeSurface(text);
     }
     Frame frame = capture(expected);
@@ -233,12 +237,10 @@ const MenuCase menu_cases[] = {
      {{{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_X}}}, MODE_SPECIAL, 4},
     {"UpOnTheFirstEntryIsQuit", {{{BUTTON, BUTTON_UP}}, {{BUTTON, BUTTON_X}}}, MODE_QUIT, 2},
     {"KeyUpOnTheFirstEntryIsQuit", {{{KEY, KEY_UP}}, {{KEY, KEY_X}}}, MODE_QUIT, 2},
-    {"DownOnQuitIsTheFirstEntry",
-     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}},
+    {"DownOnQuitIsTheFirstEntry", {down_to_the_last_entry(), {{BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}},
      MODE_ONE_PLAYER, 3},
     {"TwoDownsOnQuitInOneBatchLandOnTheFirstEntry",
-     {{{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}},
-      {{BUTTON, BUTTON_START}}},
+     {down_to_the_last_entry(), {{BUTTON, BUTTON_DOWN}, {BUTTON, BUTTON_DOWN}}, {{BUTTON, BUTTON_START}}},
      MODE_ONE_PLAYER, 3},
     {"TwoUpsOnTheFirstEntryInOneBatchLandOnQuit", {{{BUTTON, BUTTON_UP}, {KEY, KEY_UP}}, {{BUTTON, BUTTON_DOWN}},
       {{BUTTON, BUTTON_START}}}, MODE_ONE_PLAYER, 3},
@@ -361,19 +363,17 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
     Game &game = started_game().game;
     SDL_Surface *title = IMG_Load(INTRO_FILE);
     ASSERT_NE(title, nullptr);
-    const int band = TTF_FontHeight(font_);
-    ASSERT_LT(band, ENTRY_STEP);
     const Rgb bright = screen_rgb(220, 220, 220);
     const Rgb dim = screen_rgb(128, 128, 128);
-    for (int cursor = 0; cursor < 5; cursor++) {
-        SCOPED_TRACE("cursor on " + std::string(labels[cursor]));
+    for (int cursor = 0; cursor < MENU_ENTRIES; cursor++) {
+        SCOPED_TRACE("cursor on " + std::string(menu_entries[cursor].label));
         fresh_seam();
         Batch downs(static_cast<size_t>(cursor), Input{BUTTON, BUTTON_DOWN});
         push_batches({downs, {{BUTTON, BUTTON_START}}}, FIRST_BATCH_MS);
         std::vector<Shown> shown;
         keep_shown(&shown);
         menu(&game);
-        ASSERT_EQ(game.mode, cursor);
+        ASSERT_EQ(game.mode, menu_entries[cursor].mode);
 
         // The frame on the screen when the selection came (a still screen
         // shows its last frame until something changes).
@@ -382,13 +382,17 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
             if (s.at < FIRST_BATCH_MS + BATCH_STEP_MS)
                 frame = &s.frame;
         ASSERT_NE(frame, nullptr);
-        for (int entry = 0; entry < 5; entry++) {
-            SCOPED_TRACE(labels[entry]);
+        for (int entry = 0; entry < MENU_ENTRIES; entry++) {
+            SCOPED_TRACE(menu_entries[entry].label);
             const Rgb want = entry == cursor ? bright : dim;
-            int top = FIRST_ENTRY_Y + ENTRY_STEP * entry;
+            // The rows its letters take, which no other entry's reach.
+            SDL_Surface *text = TTF_RenderText_Solid(font_, menu_entries[entry].label, SDL_Color{255, 255, 255, 0});
+            const Box letters = ink_box(text);
+            SDL_FreeSurface(text);
+            int top = menu_entry_y(entry);
             int ink = 0, wrong = 0;
             int min_x = SCREEN_W, max_x = -1;
-            for (int y = top; y < top + band && y < SCREEN_H; y++)
+            for (int y = top + letters.y0; y < top + letters.y1 && y < SCREEN_H; y++)
                 for (int x = 0; x < SCREEN_W; x++) {
                     Rgb c = frame->at(x, y);
                     if (c == Rgb{0, 0, 0})
@@ -401,7 +405,7 @@ TEST_F(MenuTest, BrightEntryFollowsTheCursorAndEverythingStandsWhereTheLayoutSay
             EXPECT_GT(ink, 0);
             EXPECT_EQ(wrong, 0);
             int w = 0, h = 0;
-            TTF_SizeText(font_, labels[entry], &w, &h);
+            TTF_SizeText(font_, menu_entries[entry].label, &w, &h);
             EXPECT_GE(min_x, 160 - w / 2);
             EXPECT_LT(max_x, 160 - w / 2 + w);
         }
@@ -483,8 +487,8 @@ TEST_F(MenuTest, TitleAndTextsAreMadeOnceNotOnEveryFrame)
     menu(&game);
     long menu_frames = seam.flips - static_cast<long>(REAL_SLIDE_FRAMES);
     EXPECT_EQ(menu_frames, 1 + 12);
-    // Each of the five entries dim, and the first four bright as well.
-    EXPECT_EQ(seam.surfaces_made, 2 + 2 * (5 + 4));
+    // Each entry dim, and the first four bright as well.
+    EXPECT_EQ(seam.surfaces_made, 2 + 2 * (MENU_ENTRIES + 4));
     EXPECT_EQ(seam_surfaces_alive(), surfaces);
 }
 

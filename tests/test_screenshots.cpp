@@ -144,8 +144,6 @@ constexpr ShotCase SHOT_CASES[] = {
     {"gameover", Screen::GameOver, MODE_ONE_PLAYER, SKIN_BASIC, 0, SCORE_TO_WIN, 0},
 };
 
-constexpr const char *MENU_LABELS[] = {"1 player", "Clock", "2 players", "Special", "Quit"};
-
 Rgb grey(int level)
 {
     return Rgb{level, level, level};
@@ -166,7 +164,7 @@ Frame title_screen()
     return canvas.frame();
 }
 
-// The title at the top edge where its slide ends, five entries under it.
+// The title at the top edge where its slide ends, the menu's entries under it.
 Frame menu_screen(int cursor)
 {
     SDL_Surface *title = media_picture(INTRO_FILE);
@@ -175,9 +173,9 @@ Frame menu_screen(int cursor)
         title_y -= 5;
     Canvas canvas;
     canvas.draw(title, SCREEN_W / 2 - title->w / 2, title_y);
-    for (int entry = 0; entry < 5; entry++)
-        draw_centred(&canvas, SMALL_FONT_PT, MENU_LABELS[entry], grey(entry == cursor ? 220 : 128),
-                     132 + 22 * entry);
+    for (int entry = 0; entry < MENU_ENTRIES; entry++)
+        draw_centred(&canvas, SMALL_FONT_PT, menu_entries[entry].label,
+                     grey(entry == cursor ? 220 : 128), menu_entry_y(entry));
     return canvas.frame();
 }
 

@@ -328,6 +328,8 @@ panel() { # w h out
 # desktop build, which reads pause_desk.bmp and pause_time_desk.bmp.
 # A slash pairs the two directions of one setting, a comma or "or" gives the
 # alternatives.
+# The labels name only controls that do what they say in the README's
+# controls table, and each of those (tests/test_media.cpp checks it).
 pause_panels() { # SUFFIX RESUME MENU HOUR MINUTE
   panel 180 60 "$T/pause0.png"
   IM "$T/pause0.png" +antialias -font "$F" -fill white -stroke none -gravity north \

@@ -148,11 +148,14 @@ band_max() { # Y HEIGHT
 }
 
 # Index of the one bright (220 grey) line among COUNT lines from FIRST_Y,
-# STEP rows apart (22 unless given).
+# STEP rows apart (22 unless given). The 15-point letters take rows 3 to 19
+# of their line, descenders and all; lines closer than that are read only
+# down to where the next one's letters start.
 bright_line() { # FIRST_Y COUNT [STEP]
-  local found=-1 i level
+  local found=-1 i level step=${3:-22} rows=17
+  [ "$step" -lt "$rows" ] && rows=$step
   for ((i = 0; i < $2; i++)); do
-    level=$(band_max $(($1 + ${3:-22} * i)) 18)
+    level=$(band_max $(($1 + step * i + 3)) "$rows")
     if [ "${level:-0}" -ge 200 ]; then
       [ "$found" -ne -1 ] && { echo -2; return; }
       found=$i
@@ -194,7 +197,15 @@ chooser_lines=$(awk '/skin_catalogue\[\] = \{/ { on = 1; next } on && /^\};/ { e
 chooser_step=22
 [ $((110 + 22 * (chooser_lines - 1))) -le 220 ] || chooser_step=$(((220 - 110) / (chooser_lines - 1)))
 
-menu_on() { [ "$(bright_line 132 5)" = "$1" ]; }
+# The main menu's entries, one a row of the game's menu table: 22 rows apart
+# from y = 132, closer when the last one would lie below y = 220; Quit last.
+menu_entries=$(awk '/menu_entries\[\] = \{/ { on = 1; next } on && /^\};/ { exit }
+                    on && /^ *\{"/ { n++ } END { print n + 0 }' "$(dirname "$0")/../../src/quovix.h")
+[ "$menu_entries" -ge 2 ] || { echo "FAIL: no menu table in src/quovix.h"; exit 1; }
+menu_step=22
+[ $((132 + 22 * (menu_entries - 1))) -le 220 ] || menu_step=$(((220 - 132) / (menu_entries - 1)))
+
+menu_on() { [ "$(bright_line 132 "$menu_entries" "$menu_step")" = "$1" ]; }
 chooser_on() { [ "$(bright_line 110 "$chooser_lines" "$chooser_step")" = "$1" ] && [ "$(band_max 5 18)" -ge 200 ]; }
 left_racket_at() { [ "$(racket_top 11)" = "$1" ]; }
 right_racket_at() { [ "$(racket_top 311)" = "$1" ]; }
@@ -304,8 +315,8 @@ press Return; wait_for "the pause picture" 10 pause_shown
 press Return; wait_for "the match without the pause picture" 10 eval '! pause_shown'
 press space; wait_for "the pause picture" 10 pause_shown
 press Escape; wait_for "the main menu again" 30 menu_on 0
-step "Down four times to \"Quit\", then Space"
-for entry in 1 2 3 4; do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
+step "Down to the last entry, \"Quit\", then Space"
+for ((entry = 1; entry < menu_entries; entry++)); do press Down; wait_for "cursor on entry $entry" 10 menu_on $entry; done
 press space
 game_status Quit
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after Quit, expected 0"; }
