@@ -6,8 +6,8 @@
 # window, the one the game picks by itself on that display, in turns, RUNS
 # times over, so that both meet the same machine.
 #   bench/desk_cpu.sh [GAME [SECONDS [RUNS]]]   (default: build/quovix, 30, 3)
-# The libraries: the installed one, and SDL 1.2 on SDL2 from the folder
-# QUOVIX_SDL12_COMPAT_DIR names (its libSDL-1.2.so.0), where that is set.
+# The libraries: the installed one, and the SDL 1.2 library in the folder
+# QUOVIX_SDL_LIBRARY_DIR names (its libSDL-1.2.so.0), where that is set.
 # The display: DESK_SCREEN (Xvfb's WIDTHxHEIGHTxDEPTH, default 1280x1024x24)
 # on display number DESK_DISPLAY, or on a free one. DESK_ARGS are passed to
 # the game (say --scale 1). Prints each run's share of one core the whole
@@ -51,10 +51,10 @@ library_name() { # LIBSDL_FILE
 }
 installed=$(ldd "$game" | awk '$1 == "libSDL-1.2.so.0" { print $3 }')
 names+=("$(library_name "$installed")"); dirs+=("")
-if [ -n "${QUOVIX_SDL12_COMPAT_DIR:-}" ]; then
-  [ -e "$QUOVIX_SDL12_COMPAT_DIR/libSDL-1.2.so.0" ] ||
-    { echo "desk_cpu: no libSDL-1.2.so.0 in $QUOVIX_SDL12_COMPAT_DIR" >&2; exit 2; }
-  names+=("$(library_name "$QUOVIX_SDL12_COMPAT_DIR/libSDL-1.2.so.0")"); dirs+=("$QUOVIX_SDL12_COMPAT_DIR")
+if [ -n "${QUOVIX_SDL_LIBRARY_DIR:-}" ]; then
+  [ -e "$QUOVIX_SDL_LIBRARY_DIR/libSDL-1.2.so.0" ] ||
+    { echo "desk_cpu: no libSDL-1.2.so.0 in $QUOVIX_SDL_LIBRARY_DIR" >&2; exit 2; }
+  names+=("$(library_name "$QUOVIX_SDL_LIBRARY_DIR/libSDL-1.2.so.0")"); dirs+=("$QUOVIX_SDL_LIBRARY_DIR")
 fi
 
 ticks=$(getconf CLK_TCK)

@@ -10,7 +10,9 @@
 #                 only, libjpeg-turbo linked in), libSDL_mixer-1.2.so.0 (WAV
 #                 and MP3 only, libmad linked in), libSDL_ttf-2.0.so.0
 #                 (FreeType linked in, without its optional libraries)
-#   licenses/     each library's licence
+#   licenses/     each library's licence, as LICENSE.<component>.txt
+# and, for both, build-port/source/: the complete source of the one GPL
+# work among the libraries, libSDL_mixer with libmad linked in.
 # The compiler is zig (from the npm registry, a binary inside its package,
 # installed with --ignore-scripts into build-port/zig): its C library stubs
 # let the game and the libraries ask for glibc 2.17 on aarch64 and 2.4 on
@@ -162,6 +164,39 @@ if [ ${#needs_libs[@]} -gt 0 ]; then
   # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
   # mixer then reads (and clang refuses): the web build's mend, 0 left to fill.
   patch -s -d "$src/sdl-mixer1.2" -p1 <"$root/web/patches/sdl-mixer-mad-silence.patch"
+
+  # libmad (GPL 2 or later) is linked into libSDL_mixer, which makes that
+  # library, as shipped, a work under the GPL: its complete source goes with
+  # the port (both packages' files as the archive has them, the patch, and
+  # how they were built).
+  gpl=$libs_home/source
+  rm -rf "$gpl"
+  mkdir -p "$gpl"
+  while read -r file sum; do
+    case $file in sdl-mixer1.2_* | libmad_*) [ ! -f "$src/$file" ] || cp "$src/$file" "$gpl/" ;; esac
+  done <"$out/source-files"
+  cp "$root/web/patches/sdl-mixer-mad-silence.patch" "$gpl/"
+  cat >"$gpl/BUILDING.txt" <<TXT
+How libSDL_mixer-1.2.so.0 in libs.aarch64/ and libs.armhf/ was built
+from the files in this folder (the port's scripts/build_port.sh):
+
+1. The Debian source packages unpacked with dpkg-source -x (libmad from its
+   upstream tarball alone when the archive lacks its .diff.gz), then
+   sdl-mixer-mad-silence.patch applied to SDL_mixer with patch -p1.
+2. The compiler: zig cc $zig_version, -target aarch64-linux-gnu.2.17 or
+   arm-linux-gnueabihf.2.17, -O2 -fPIC.
+3. libmad, a static archive of bit decoder fixed frame huffman layer12
+   layer3 stream synth timer version (.c), with a config.h of
+   HAVE_ASSERT_H HAVE_LIMITS_H HAVE_UNISTD_H HAVE_FCNTL_H OPT_ACCURACY,
+   -DHAVE_CONFIG_H -DFPM_64BIT -DSIZEOF_INT=4 -DSIZEOF_LONG=8 (aarch64) or 4
+   (armhf) -DSIZEOF_LONG_LONG=8, and its mad.h with FPM_INTEL replaced by
+   FPM_64BIT and SIZEOF_LONG set the same way.
+4. SDL_mixer from mixer.c music.c effects_internal.c effect_position.c
+   effect_stereoreverse.c load_aiff.c load_voc.c wavestream.c music_mad.c,
+   with -D_GNU_SOURCE=1 -D_REENTRANT -DWAV_MUSIC -DMP3_MAD_MUSIC against
+   sdl12-compat's SDL 1.2 headers, linked -shared -s with libmad's archive
+   and -lSDL, soname libSDL_mixer-1.2.so.0.
+TXT
 fi
 
 # --- The libraries, per processor.
@@ -283,14 +318,13 @@ build_libs() { # build_libs ARCH
   # licence of everything in them.
   cp -L "$prefix/lib/libSDL-1.2.so.0" "$prefix/lib/libSDL_image-1.2.so.0" "$prefix/lib/libSDL_mixer-1.2.so.0" \
     "$prefix/lib/libSDL_ttf-2.0.so.0" "$home/lib/"
-  cp "$src/sdl12-compat/LICENSE.txt" "$home/licenses/sdl12-compat.txt"
-  cp "$src/SDL_image/COPYING" "$home/licenses/SDL_image.txt"
-  cp "$src/SDL_ttf/COPYING" "$home/licenses/SDL_ttf.txt"
-  cp "$src/sdl-mixer1.2/debian/copyright" "$home/licenses/SDL_mixer.copyright"
-  cp "$src/libjpeg-turbo/debian/copyright" "$home/licenses/libjpeg-turbo.copyright"
-  cp "$src/freetype/debian/copyright" "$home/licenses/freetype.copyright"
-  cp "$src/libmad/COPYING" "$home/licenses/libmad-COPYING.txt"
-  cp "$src/libmad/COPYRIGHT" "$home/licenses/libmad.txt"
+  cp "$src/sdl12-compat/LICENSE.txt" "$home/licenses/LICENSE.sdl12-compat.txt"
+  cp "$src/SDL_image/COPYING" "$home/licenses/LICENSE.sdl_image.txt"
+  cp "$src/SDL_ttf/COPYING" "$home/licenses/LICENSE.sdl_ttf.txt"
+  cp "$src/sdl-mixer1.2/debian/copyright" "$home/licenses/LICENSE.sdl_mixer.txt"
+  cp "$src/libjpeg-turbo/debian/copyright" "$home/licenses/LICENSE.libjpeg-turbo.txt"
+  cp "$src/freetype/debian/copyright" "$home/licenses/LICENSE.freetype.txt"
+  cat "$src/libmad/COPYRIGHT" - "$src/libmad/COPYING" <<<"" >"$home/licenses/LICENSE.libmad.txt"
   echo "$key" >"$home/.complete"
 }
 for arch in ${needs_libs[@]+"${needs_libs[@]}"}; do
@@ -312,7 +346,7 @@ game_build() { # game_build ARCH BUILD LINK_FLAGS
     -DCMAKE_C_COMPILER="$tools/$arch-cc" -DCMAKE_CXX_COMPILER="$tools/$arch-c++" \
     -DCMAKE_AR="$tools/$arch-ar" -DCMAKE_RANLIB="$tools/$arch-ranlib" \
     "-DCMAKE_CXX_FLAGS=-D_FILE_OFFSET_BITS=64" "-DCMAKE_EXE_LINKER_FLAGS=$link" \
-    -DQUOVIX_IGNORE_JOYSTICK=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF &&
+    -DQUOVIX_IGNORE_JOYSTICK=ON -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF -DCMAKE_SKIP_RPATH=ON &&
     cmake --build "$build" -j "$jobs"
 }
 for arch in "${archs[@]}"; do
@@ -330,8 +364,9 @@ for arch in "${archs[@]}"; do
     echo "$key" >"$build/.libs-key"
     logged "$arch-game-with-libc++" game_build "$arch" "$build" "-s"
   fi
-  rm -rf "$out/$arch/lib" "$out/$arch/licenses"
+  rm -rf "$out/$arch/lib" "$out/$arch/licenses" "$out/source"
   cp "$build/quovix" "$out/$arch/quovix"
   cp -r "$libs_home/$arch/lib" "$libs_home/$arch/licenses" "$out/$arch/"
+  cp -r "$libs_home/source" "$out/source"
   echo "build_port: build-port/$arch: the game and $(ls "$out/$arch/lib" | wc -l) libraries (cache key $key)"
 done

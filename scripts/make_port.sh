@@ -1,47 +1,60 @@
 #!/usr/bin/env bash
-# Builds the port folder for ARM Linux handhelds that run PortMaster, and
-# leaves it zipped as dist/quovix-port.zip (unpacked in dist/port/):
-#   Quovix.sh                the launcher (port/Quovix.sh)
-#   quovix/port.json         the manager's metadata (its schema 4), with the
-#                            C library the port needs, as measured here
-#   quovix/gameinfo.xml      the game's entry for the firmware's game list
-#   quovix/README.md         port/README.md, with the measured C library
-#   quovix/screenshot.png    a match, 960x720 (docs/match-future@3x.png)
-#   quovix/quovix.gptk       the mapper's key map (port/quovix.gptk)
-#   quovix/quovix.aarch64    the game for each processor, and the SDL 1.2
-#   quovix/quovix.armhf      libraries it needs that the devices lack,
-#   quovix/libs.aarch64/     built for the oldest C library a firmware may
-#   quovix/libs.armhf/       have (scripts/build_port.sh)
-#   quovix/licenses/         the game's licence, the media's and the font's,
-#                            the mapper's and each shipped library's
-#   quovix/medias/           the game's pictures, sounds and font (the files
-#                            the game reads), with their credits and licence
-# QUOVIX_PORT_SCREENSHOT names another PNG of at least 640x480.
+# Builds the port for ARM Linux handhelds that run PortMaster, in the shape
+# a port is submitted to the manager's repository, dist/ports/quovix/:
+#   port.json        the manager's metadata, with the C library the port
+#                    needs, as measured here
+#   README.md        the port's page: thanks, controls, how it is built
+#                    (port/README.md with the measured figures)
+#   screenshot.png   a match, 640x480 (docs/match-future.png, doubled)
+#   gameinfo.xml     the game's entry for the firmware's game list
+#   Quovix.sh        the launcher (port/Quovix.sh)
+#   quovix/          what the device runs: the mapper's key map
+#                    (port/quovix.gptk), the game for each processor
+#                    (quovix.aarch64, quovix.armhf) and the SDL 1.2
+#                    libraries the devices lack (libs.aarch64/, libs.armhf/),
+#                    built for the oldest C library a firmware may have
+#                    (scripts/build_port.sh); licenses/ with a
+#                    LICENSE.<component>.txt for each part and, in source/,
+#                    the source of the one GPL work among the libraries;
+#                    medias/, the files the game reads
+# and from it the install zip, dist/quovix.zip, as the manager's release
+# script packs it: Quovix.sh and quovix/, with port.json, gameinfo.xml, the
+# screenshot and the README (as quovix.md) inside quovix/.
+# QUOVIX_PORT_SCREENSHOT names another 320x240 PNG of a match.
 set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
 cd -- "$project_root"
 root=$project_root
 dist=$root/dist
-stage=$dist/port
-game_dir=$stage/quovix
+port=$dist/ports/quovix
+game_dir=$port/quovix
 
-screenshot=${QUOVIX_PORT_SCREENSHOT:-$root/docs/match-future@3x.png}
+screenshot=${QUOVIX_PORT_SCREENSHOT:-$root/docs/match-future.png}
 if [ ! -f "$screenshot" ]; then
   echo "make_port: no screenshot: $screenshot is missing (name a PNG of a match in QUOVIX_PORT_SCREENSHOT)" >&2
   exit 1
 fi
 
-# Host tools for packing and for checking the pack (scripts/test_port.sh).
-scripts/install_missing.sh zip unzip python3 binutils
+# Host tools for packing and for checking the pack (scripts/test_port.sh);
+# Debian's Python, which has PIL.
+scripts/install_missing.sh zip unzip python3 python3-pil binutils
+python=/usr/bin/python3
 
 archs=(aarch64 armhf)
 scripts/build_port.sh "${archs[@]}"
 
-rm -rf "$stage"
+rm -rf "$dist/ports" "$dist/port" "$dist/quovix-port.zip"
 mkdir -p "$game_dir/licenses"
-cp port/Quovix.sh "$stage/"
+install -m 644 port/Quovix.sh "$port/Quovix.sh"
 cp port/quovix.gptk "$game_dir/"
-cp "$screenshot" "$game_dir/screenshot.png"
+"$python" - "$screenshot" "$port/screenshot.png" <<'PY'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1])
+if shot.size != (320, 240):
+    sys.exit("make_port: the screenshot %s is %dx%d, not the game's 320x240" % ((sys.argv[1],) + shot.size))
+shot.convert("RGB").resize((640, 480), Image.NEAREST).save(sys.argv[2], optimize=True)
+PY
 copy_game_media "$game_dir"
 for arch in "${archs[@]}"; do
   cp "build-port/$arch/quovix" "$game_dir/quovix.$arch"
@@ -50,16 +63,17 @@ for arch in "${archs[@]}"; do
 done
 # The libraries' licences are the same for both processors.
 cp build-port/aarch64/licenses/* "$game_dir/licenses/"
-cp LICENSE "$game_dir/licenses/Quovix-LICENSE.txt"
-cp medias/CREDITS.md "$game_dir/licenses/medias-CREDITS.md"
-cp medias/digifaw-LICENSE.txt "$game_dir/licenses/"
+cp -r build-port/source "$game_dir/licenses/source"
+cp LICENSE "$game_dir/licenses/LICENSE.quovix.txt"
+cp medias/CREDITS.md "$game_dir/licenses/LICENSE.quovix-media.txt"
+cp medias/digifaw-LICENSE.txt "$game_dir/licenses/LICENSE.digifaw.txt"
 {
   echo "gptokeyb, the gamepad-to-keyboard mapper this port runs through PortMaster's"
   echo "\$GPTOKEYB (it is PortMaster's, not shipped here), is free software under the GNU"
   echo "General Public License, version 2 or (at your option) any later version:"
   echo
   cat /usr/share/common-licenses/GPL-2
-} >"$game_dir/licenses/gptokeyb.txt"
+} >"$game_dir/licenses/LICENSE.gptokeyb.txt"
 
 # The C library and C++ runtime the port needs: the highest versions any of
 # its programs and libraries asks for.
@@ -71,15 +85,19 @@ for arch in "${archs[@]}"; do
 done
 cxx_floor=$(scripts/elf_floor.sh "$game_dir" GLIBCXX_)
 libraries=$(cd "$game_dir/libs.aarch64" && ls | sed 's/.*/`&`/' | paste -sd, - | sed 's/,/, /g')
-sed -e "s/@GLIBC_FLOOR@/${floor#GLIBC_}/g" -e "s/@GLIBC_FLOOR_AARCH64@/${arch_floor[aarch64]#GLIBC_}/g" \
+zig_version=$(sed -n 's/^zig_version=//p' scripts/build_port.sh)
+sed -e "s/@GLIBC_FLOOR_AARCH64@/${arch_floor[aarch64]#GLIBC_}/g" \
     -e "s/@GLIBC_FLOOR_ARMHF@/${arch_floor[armhf]#GLIBC_}/g" \
-    -e "s/@GLIBCXX_FLOOR@/${cxx_floor:-none}/g" -e "s/@LIBRARIES@/$libraries/g" port/README.md \
-  >"$game_dir/README.md"
+    -e "s/@ZIG_VERSION@/$zig_version/g" -e "s/@LIBRARIES@/$libraries/g" port/README.md >"$port/README.md"
+if grep -q '@[A-Z_0-9]*@' "$port/README.md"; then
+  echo "make_port: port/README.md names a figure this script does not fill in: $(grep -o '@[A-Z_0-9]*@' "$port/README.md" | head -n 1)" >&2
+  exit 1
+fi
 
-python3 - "$game_dir" "${floor#GLIBC_}" <<'PY'
+"$python" - "$port" "${floor#GLIBC_}" <<'PY'
 import json, sys
 from xml.sax.saxutils import escape
-game_dir, floor = sys.argv[1], sys.argv[2]
+port_dir, floor = sys.argv[1], sys.argv[2]
 desc = ("A two-racket, one-ball game: against the computer, two players on one device, "
         "one player steering both rackets, or a clock that plays itself and keeps the time.")
 port = {
@@ -95,19 +113,21 @@ port = {
         "inst": "Ready to run.",
         "inst_md": None,
         "genres": ["arcade", "sports"],
-        "image": {"screenshot": "screenshot.png"},
+        "image": None,
         "rtr": True,
         "exp": False,
-        "runtime": None,
+        "runtime": [],
+        "store": [],
+        "availability": "full",
         "reqs": [],
         "arch": ["aarch64", "armhf"],
         "min_glibc": floor,
     },
 }
-with open(game_dir + "/port.json", "w") as f:
-    json.dump(port, f, indent=2)
+with open(port_dir + "/port.json", "w") as f:
+    json.dump(port, f, indent=4)
     f.write("\n")
-with open(game_dir + "/gameinfo.xml", "w") as f:
+with open(port_dir + "/gameinfo.xml", "w") as f:
     f.write('<?xml version="1.0" encoding="utf-8"?>\n<gameList>\n  <game>\n'
             "    <path>./Quovix.sh</path>\n    <name>Quovix</name>\n"
             f"    <desc>{escape(desc)}</desc>\n"
@@ -116,9 +136,26 @@ with open(game_dir + "/gameinfo.xml", "w") as f:
             "  </game>\n</gameList>\n")
 PY
 
-(
-  cd "$stage"
-  rm -f "$dist/quovix-port.zip"
-  zip -q -r -X "$dist/quovix-port.zip" Quovix.sh quovix
-)
-echo "make_port: $dist/quovix-port.zip ($(du -h "$dist/quovix-port.zip" | cut -f1), $(cd "$stage" && find . -type f | wc -l) files, $(du -sh "$stage" | cut -f1) unpacked), needs glibc ${floor#GLIBC_} (aarch64 ${arch_floor[aarch64]#GLIBC_}, armhf ${arch_floor[armhf]#GLIBC_}), C++ runtime: ${cxx_floor:-none}"
+# The install zip, packed as the manager's release script packs a port:
+# the files beside the launcher go into the port's folder (the README as
+# quovix.md), entries sorted, deflated at level 9.
+"$python" - "$dist/ports" quovix "$dist/quovix.zip" <<'PY'
+import os, sys, zipfile
+ports, name, zip_name = sys.argv[1:]
+top = os.path.join(ports, name)
+into_dir = {"port.json": "port.json", "gameinfo.xml": "gameinfo.xml", "screenshot.png": "screenshot.png",
+            "README.md": name + ".md"}
+entries = []
+for folder, dirs, files in os.walk(top):
+    for f in files:
+        path = os.path.join(folder, f)
+        rel = os.path.relpath(path, top)
+        if "/" not in rel and f in into_dir:
+            rel = name + "/" + into_dir[f]
+        entries.append((rel, path))
+entries.sort(key=lambda e: e[0].lower())
+with zipfile.ZipFile(zip_name, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as zf:
+    for rel, path in entries:
+        zf.write(path, rel)
+PY
+echo "make_port: $dist/quovix.zip ($(du -h "$dist/quovix.zip" | cut -f1)) from dist/ports/quovix ($(find "$port" -type f | wc -l) files, $(du -sh "$port" | cut -f1)), needs glibc ${floor#GLIBC_} (aarch64 ${arch_floor[aarch64]#GLIBC_}, armhf ${arch_floor[armhf]#GLIBC_}), C++ runtime: ${cxx_floor:-none}"

@@ -7,6 +7,8 @@
 #                FreeType and libmad, all linked in
 #   quovix.data  medias/, as the game reads it from ./medias/
 #   licenses/    the licence of every library in the build and of the medias
+#   manifest.webmanifest, icons/, service-worker.js
+#                what makes the page installable and playable offline
 # with Debian's emscripten. The game's sources are the desktop's, built with
 # QUOVIX_WEB defined (src/web.cpp and the small places that test it).
 # The libraries are built once into a cache folder and kept there:
@@ -260,16 +262,25 @@ objs=("${compiled[@]}")
 rm -rf "$out"
 mkdir -p "$out/licenses"
 # SDL is linked from the archives by path: -lSDL would be Emscripten's own.
-# Asyncify lets the game's loops sleep (SDL_Delay) and give the browser its
-# turn; the audio context is resumed by the first key or click; the exit
+# Asyncify lets the game's loops sleep (SDL_Delay, and web/waits.js's sleeps
+# and rests) and give the browser its turn; the audio context is resumed by the first key or click; the exit
 # handler runs when the player quits, and the page says the game has ended.
 em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
   "$sysroot"/lib/{libSDL_ttf.a,libfreetype.a,libSDL_image.a,libjpeg.a,libpng.a,libz.a,libSDL_mixer.a,libmad.a,libSDL.a,libSDL2.a} \
   -sUSE_SDL=0 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web \
   -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
-  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias \
+  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias --pre-js web/waits.js \
   -Wl,--fatal-warnings
-cp web/index.html "$out/index.html"
+# The page, its key table made from the README's controls table (as --help
+# and the manual are).
+controls=$(bash tools/controls_table.sh README.md html)
+awk -v rows="$controls" '$0 == "<!-- controls -->" { print rows; next } { print }' web/index.html >"$out/index.html"
+grep -q '<kbd>' "$out/index.html" || { echo "make_web: no key table in the page" >&2; exit 1; }
+cp web/manifest.webmanifest "$out/"
+mkdir -p "$out/icons"
+for size in 48 128 256; do
+  cp "data/icons/hicolor/${size}x${size}/apps/quovix.png" "$out/icons/quovix-$size.png"
+done
 cp "$sysroot"/licenses/* "$out/licenses/"
 cp LICENSE "$out/licenses/quovix.txt"
 cp medias/CREDITS.md medias/*-LICENSE.txt "$out/licenses/"
@@ -280,9 +291,18 @@ cp medias/CREDITS.md medias/*-LICENSE.txt "$out/licenses/"
   done
   echo '</ul>'
 } >"$out/licenses/index.html"
+
+# The service worker keeps every file of the page for the next visit, in a
+# cache named after a hash of them all: a new build replaces the cache.
+kept=$(cd "$out" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+build=$(cd "$out" && cat $kept | sha256sum | cut -c1-16)
+list=$( (echo "./"; echo "$kept") | awk '{ printf "%s\"%s\"", (NR > 1 ? ", " : ""), $0 } END { print "" }')
+sed -e "s|@BUILD@|$build|" -e "s|@FILES@|[$list]|" web/service-worker.js >"$out/service-worker.js"
+
 total=0 gz=0
-for f in "$out"/index.html "$out"/quovix.{js,wasm,data}; do
+for f in "$out"/index.html "$out"/quovix.{js,wasm,data} "$out"/manifest.webmanifest "$out"/service-worker.js \
+         "$out"/icons/*; do
   total=$((total + $(stat -c %s "$f")))
   gz=$((gz + $(gzip -9 -c "$f" | wc -c)))
 done
-echo "make_web: $out: $((total / 1024)) KiB, $((gz / 1024)) KiB gzipped"
+echo "make_web: $out: $((total / 1024)) KiB, $((gz / 1024)) KiB gzipped (the page, its service worker and icons)"

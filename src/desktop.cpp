@@ -26,6 +26,9 @@
 #if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_WEB) && defined(SDL_VIDEO_DRIVER_X11)
 #define REST_ON_X_CONNECTION 1
 #include <SDL_syswm.h>
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -274,12 +277,6 @@ static int usable_w = 0, usable_h = 0;
 static int asked_scale = 0;
 static int asked_full_screen = 0;
 
-// SDL 1.2 on SDL2 (its versions start at 1.2.50).
-static int library_is_sdl2s()
-{
-    return SDL_Linked_Version()->patch >= 50;
-}
-
 // SDL 1.2 on SDL2 shows its video surface through an SDL2 renderer, by
 // default on the GPU's GL: for a window the game has already scaled, SDL2's
 // software renderer into the window's X11 shared memory costs less and
@@ -287,7 +284,7 @@ static int library_is_sdl2s()
 // made in the environment stands.
 void prepare_display()
 {
-    if (!library_is_sdl2s())
+    if (!runs_on_sdl2())
         return;
     // The game scales its window itself: sdl12-compat's own scaling on top
     // would make it bigger than the display.
@@ -466,7 +463,7 @@ static int present_to_window(SDL_Surface *screen)
     // handed it shows only later, from its next event pump or delay, where
     // a key pressed meanwhile (during the title's slide) has been seen to
     // be lost: it is handed the whole window, which it shows at once.
-    if (count > 0 && library_is_sdl2s())
+    if (count > 0 && runs_on_sdl2())
         return SDL_Flip(window);
     if (count > 0)
         SDL_UpdateRects(window, count, changed);
@@ -475,6 +472,9 @@ static int present_to_window(SDL_Surface *screen)
 
 int show_screen(SDL_Surface *screen)
 {
+#ifdef QUOVIX_WEB
+    web_note_frame_shown();
+#endif
     if (window == nullptr || screen != shown_screen)
         return SDL_Flip(screen);
     return present_to_window(screen);
@@ -595,17 +595,37 @@ int full_screen_scale_for(int display_w, int display_h)
     return largest_scale_for(display_w, display_h);
 }
 
-// The quit request a termination signal stands for, handed out once.
+static int translate_window_event(SDL_Event *event);
+
+// The quit request a termination signal or the end of the game's window
+// stands for, handed out once.
 static int quit_signal_handed_out = 0;
 
 static int take_quit_signal(SDL_Event *event)
 {
-    if (quit_signal == 0 || quit_signal_handed_out)
+    if ((quit_signal.load() == 0 && !window_is_gone()) || quit_signal_handed_out)
         return 0;
     quit_signal_handed_out = 1;
     memset(event, 0, sizeof *event);
     event->type = SDL_QUIT;
     return 1;
+}
+
+// The event of no meaning that a termination signal puts in the queue to
+// wake a wait (posix.cpp): never handed to a loop.
+static int is_wake_event(const SDL_Event *event)
+{
+    return event->type == SDL_USEREVENT && event->user.code == WAKE_EVENT_CODE;
+}
+
+// Whether an event read is handed to the loop, translated.
+static int hand_out(SDL_Event *event)
+{
+    if (is_wake_event(event))
+        return 0;
+    if (event->type == SDL_SYSWMEVENT)
+        return translate_window_event(event);
+    return desktop_translate_event(event);
 }
 
 int poll_event(SDL_Event *event)
@@ -615,31 +635,54 @@ int poll_event(SDL_Event *event)
 #endif
     if (take_held_back(event) || take_quit_signal(event))
         return 1;
+#ifdef QUOVIX_WEB
+    if (web_take_touch_press(event))
+        return 1;
+#endif
     while (SDL_PollEvent(event)) {
-        if (desktop_translate_event(event))
+        if (hand_out(event))
             return 1;
     }
     return 0;
 }
 
-// A signal that comes during the wait wakes it with an event of no meaning
-// (see init.cpp), after which the quit request is handed out.
-volatile sig_atomic_t waiting_for_event = 0;
-
+// A signal that comes during the wait wakes it, after which the quit
+// request is handed out.
 int wait_event(SDL_Event *event)
 {
+#ifdef QUOVIX_WEB
+    return web_wait_event(event);
+#endif
     if (take_held_back(event))
         return 1;
     while (!take_quit_signal(event)) {
-        waiting_for_event = 1;
-        int got = SDL_WaitEvent(event);
-        waiting_for_event = 0;
-        if (!got)
+        if (!SDL_WaitEvent(event))
             return 0;
-        if (desktop_translate_event(event))
+        if (hand_out(event))
             return 1;
     }
     return 1;
+}
+
+// A termination signal has come, or a window-close request waits in the
+// queue for the loop that follows to take it.
+int quit_pending()
+{
+    if (quit_signal.load() != 0 || window_is_gone())
+        return 1;
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+}
+
+void fixed_wait(Uint32 ms)
+{
+    Uint32 left = ms;
+    while (left > 0 && !quit_pending()) {
+        Uint32 step = left < QUIT_CHECK_MS ? left : QUIT_CHECK_MS;
+        SDL_Delay(step);
+        left -= step;
+    }
 }
 
 #ifdef REST_ON_X_CONNECTION
@@ -650,7 +693,7 @@ int wait_event(SDL_Event *event)
 // when asked for events, nor on another video driver (the tests' dummy
 // one among them). A termination signal ends the sleep through a pipe.
 static int rest_pipe[2] = {-1, -1};
-static volatile sig_atomic_t rest_wake_fd = -1;
+static std::atomic<int> rest_wake_fd{-1};
 
 static int x_connection()
 {
@@ -686,7 +729,7 @@ void rest_until_input(Uint32 *last_frame)
     if (SDL_JoystickOpened(0))
         return;
     int connection = x_connection();
-    if (connection < 0 || !rest_pipe_ready() || events_waiting() || quit_signal != 0)
+    if (connection < 0 || !rest_pipe_ready() || events_waiting() || quit_signal.load() != 0)
         return;
     struct pollfd sources[] = {{connection, POLLIN, 0}, {rest_pipe[0], POLLIN, 0}};
     poll(sources, 2, -1);
@@ -700,20 +743,143 @@ void rest_until_input(Uint32 *last_frame)
 
 void wake_from_rest()
 {
-    int pipe_in = rest_wake_fd;
+    int pipe_in = rest_wake_fd.load();
     char byte = 0;
     if (pipe_in >= 0 && write(pipe_in, &byte, 1) < 0) {
         // full already: the sleep ends all the same
     }
 }
 #else
+#ifndef QUOVIX_WEB // the browser's rest is in web.cpp
 void rest_until_input(Uint32 *last_frame)
 {
     (void)last_frame;
 }
+#endif
 
 void wake_from_rest()
 {
+}
+#endif
+
+// A lost X server (ended, or its connection dropped) ends Xlib's calls in
+// its I/O error handler, whose own version ends the process with exit(1):
+// the exit handler's SDL_Quit would then wait for ever on the dead
+// connection on SDL2. The game's handler says what happened and ends the
+// process at once, calling nothing more on the connection. It is set over
+// the library's once the window is open. The builds for the ports'
+// handhelds leave it out: they draw on a screen of their own.
+#if defined(REST_ON_X_CONNECTION) && !defined(QUOVIX_IGNORE_JOYSTICK)
+#define WATCH_THE_X_WINDOW 1
+static int end_on_a_lost_display(Display *display)
+{
+    const int error = errno;
+    char line[256];
+    int length = snprintf(line, sizeof line,
+                          "Quovix lost its display: the connection to %s broke (%s)\n",
+                          DisplayString(display),
+                          error != 0 ? strerror(error) : "closed by the server");
+    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
+        // nowhere left to say it
+    }
+    _exit(1);
+}
+
+// The game's window destroyed by another program (xdotool windowclose, a
+// window manager's "destroy"): the game ends as a close request would end
+// it. The X server says so with a DestroyNotify event, which the library
+// passes on as a window-system event; a request the library then makes on
+// the window fails with BadWindow or BadDrawable, which SDL2 would take for
+// a fatal error, and which says the same. The game's windows are the ones
+// the library names once the screen is open.
+static Window game_windows[3];
+static int window_destroyed = 0;
+static XErrorHandler library_error_handler = nullptr;
+
+static int is_game_window(Window window)
+{
+    for (Window ours : game_windows)
+        if (ours != 0 && ours == window)
+            return 1;
+    return 0;
+}
+
+static int note_a_destroyed_window(Display *display, XErrorEvent *error)
+{
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        is_game_window(error->resourceid)) {
+        window_destroyed = 1;
+        return 0;
+    }
+    return library_error_handler != nullptr ? library_error_handler(display, error) : 0;
+}
+
+static int is_destroy_of_game_window(const SDL_Event *event)
+{
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr ||
+        event->syswm.msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent &x = event->syswm.msg->event.xevent;
+    return x.type == DestroyNotify && is_game_window(x.xdestroywindow.window);
+}
+
+// Window-system events stand for nothing the game reads but the end of its
+// window: that becomes a quit request, the rest are dropped.
+static int translate_window_event(SDL_Event *event)
+{
+    if (!is_destroy_of_game_window(event))
+        return 0;
+    window_destroyed = 1;
+    memset(event, 0, sizeof *event);
+    event->type = SDL_QUIT;
+    return 1;
+}
+
+int window_is_gone()
+{
+    return window_destroyed;
+}
+
+// Xlib is the one the video library loaded (classic SDL 1.2 and SDL2 both
+// load it themselves, the game does not link it).
+void catch_a_lost_display()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+        return;
+    game_windows[0] = info.info.x11.window;
+    game_windows[1] = info.info.x11.wmwindow;
+    game_windows[2] = info.info.x11.fswindow;
+    void *x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        return;
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    auto set_io_handler = reinterpret_cast<SetIOHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (set_io_handler != nullptr)
+        set_io_handler(end_on_a_lost_display);
+    if (set_handler != nullptr) {
+        library_error_handler = set_handler(note_a_destroyed_window);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    dlclose(x11);
+}
+#else
+void catch_a_lost_display()
+{
+}
+
+static int translate_window_event(SDL_Event *event)
+{
+    (void)event;
+    return 0;
+}
+
+int window_is_gone()
+{
+    return 0;
 }
 #endif
 

@@ -128,7 +128,7 @@ static void flash_midnight(Game *game)
     SDL_Surface *words = render_text(game->font, "Game over", game->textcolor);
     apply_surface(SCREEN_W / 2 - words->w / 2, SCREEN_H / 2 - words->h / 2, words, game->screen);
     flip_screen(game->screen);
-    SDL_Delay(MIDNIGHT_FLASH_MS);
+    fixed_wait(MIDNIGHT_FLASH_MS);
     SDL_FreeSurface(words);
 }
 

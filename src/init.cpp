@@ -2,11 +2,6 @@
 // match and its serve.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#include <pthread.h>
-#include <semaphore.h>
-#include <unistd.h>
 
 #include "quovix.h"
 
@@ -37,68 +32,6 @@ static void set_window_icon()
     SDL_FreeSurface(icon);
 }
 
-// A termination signal asks the game to quit, as closing the window does:
-// SIGHUP too, which comes when the terminal or the ssh link that started the
-// game goes away. The loops read the request at their next event, but a
-// library stuck in a call (an X library waiting for a server that has gone)
-// never lets them: a watch, woken by the signal, ends the process itself
-// once QUIT_SIGNAL_GRACE_S have passed without the game ending in order.
-volatile sig_atomic_t quit_signal = 0;
-static sem_t signal_came;
-constexpr int quit_signals[] = {SIGTERM, SIGINT, SIGHUP};
-
-static void note_quit_signal(int number)
-{
-    if (quit_signal != 0)
-        return;
-    quit_signal = number;
-    wake_from_rest();
-    sem_post(&signal_came);
-}
-
-static void *watch_for_a_stuck_end(void *)
-{
-    while (sem_wait(&signal_came) != 0) {
-    }
-    // A loop waiting for an event would wait on: an event of no meaning
-    // wakes it to take the quit request.
-    if (waiting_for_event) {
-        SDL_Event wake;
-        memset(&wake, 0, sizeof wake);
-        wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
-    }
-    struct timespec left = {QUIT_SIGNAL_GRACE_S, 0};
-    while (nanosleep(&left, &left) != 0) {
-    }
-    const int number = quit_signal;
-    char line[128];
-    int length = snprintf(line, sizeof line,
-                          "Quovix did not end within %d s of signal %d (%s): ending it now\n",
-                          QUIT_SIGNAL_GRACE_S, number, strsignal(number));
-    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
-        // nowhere left to say it
-    }
-    _exit(128 + number);
-}
-
-// After SDL_Init, which puts its own handlers on SIGINT and SIGTERM.
-static void catch_quit_signals()
-{
-    pthread_t watch;
-    if (sem_init(&signal_came, 0, 0) != 0 ||
-        pthread_create(&watch, nullptr, watch_for_a_stuck_end, nullptr) != 0)
-        return;
-    pthread_detach(watch);
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = note_quit_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : quit_signals)
-        sigaction(number, &action, nullptr);
-}
-
 // Without a display classic SDL 1.2 draws the game as coloured text in the
 // terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
 // chosen by name is always tried. The handheld, and the ports' handhelds
@@ -115,12 +48,42 @@ const char *missing_display()
     }
     return "DISPLAY is not set";
 }
+
+// With a display named but out of reach, classic SDL 1.2 goes on down its
+// list of drivers to the text-mode ones, which draw the game as escape codes
+// in the terminal, and SDL 1.2 on SDL2 to the console's own. At a desk the
+// X display that DISPLAY names is the one tried, unless SDL_VIDEODRIVER
+// chooses or, on SDL2, WAYLAND_DISPLAY offers another window system. The
+// display it chose, or null where the library chooses.
+static const char *choose_video_driver()
+{
+    const char *chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0')
+        return nullptr;
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    if (runs_on_sdl2() && wayland != nullptr && *wayland != '\0')
+        return nullptr;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const char *display = getenv("DISPLAY");
+    return display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)";
+}
 #else
 const char *missing_display()
 {
     return nullptr;
 }
+
+static const char *choose_video_driver()
+{
+    return nullptr;
+}
 #endif
+
+// SDL 1.2 on SDL2 numbers its versions from 1.2.50.
+int runs_on_sdl2()
+{
+    return SDL_Linked_Version()->patch >= 50;
+}
 
 #ifdef QUOVIX_IGNORE_JOYSTICK
 constexpr int IGNORE_JOYSTICK = 1;
@@ -132,13 +95,18 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
 {
     game->screen = nullptr;
     game->joystick = nullptr;
+    open_standard_streams();
     if (const char *reason = missing_display())
         fatal_error(reason, "Quovix needs a graphical display");
+    const char *display = choose_video_driver();
     atexit(Terminate);
 
     prepare_display();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0)
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        if (display != nullptr && !SDL_WasInit(SDL_INIT_VIDEO))
+            fatal_error(SDL_GetError(), "Quovix cannot open the display %s", display);
         fatal_error(SDL_GetError(), "Couldn't initialize SDL");
+    }
     catch_quit_signals();
     SDL_ShowCursor(SDL_DISABLE);
     set_window_icon();
@@ -146,6 +114,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     game->screen = open_screen();
     if (game->screen == nullptr)
         fatal_error(SDL_GetError(), "Couldn't set the video mode");
+    catch_a_lost_display();
 
     // A port whose device turns the gamepad into key presses leaves it
     // unopened: SDL 1.2 sends no events from an unopened joystick, so each
@@ -192,6 +161,7 @@ void init_sounds(Game *game)
 }
 
 constexpr Uint32 SERVE_WAIT_MS = 300;
+constexpr Uint32 CLOCK_SERVE_HOLD_MS = 500; // the new scores shown
 
 static void place_racket(Racket *racket, int x, int speed)
 {
@@ -232,10 +202,11 @@ void init_game(Game *game, Ball *ball, Racket *left, Racket *right)
 }
 
 // A point ordered in the last second of a minute can come before the minute
-// has turned: the clock's new scores are not shown until it has.
+// has turned: the clock's new scores are not shown until it has, or until
+// a quit is pending.
 static void hold_until_the_minute_turns()
 {
-    while (get_time()->tm_sec >= 59)
+    while (get_time()->tm_sec >= 59 && !quit_pending())
         SDL_Delay(10);
 }
 
@@ -260,11 +231,11 @@ void get_ready(Game *game, Ball *ball, Racket *left, Racket *right)
     // point has ended the match.
     Uint32 spent = ready_gameover(game, left, right);
     if (spent < SERVE_WAIT_MS)
-        SDL_Delay(SERVE_WAIT_MS - spent);
+        fixed_wait(SERVE_WAIT_MS - spent);
     if (rules.scores == SCORES_CLOCK) {
         hold_until_the_minute_turns();
         game_apply_surface(game, *ball, *left, *right, nullptr);
-        SDL_Delay(500);
+        fixed_wait(CLOCK_SERVE_HOLD_MS);
     }
     right->must_miss = 0;
     left->must_miss = 0;

@@ -46,7 +46,7 @@ int menu_move_logo(Game *game, SDL_Surface **title)
     int x = SCREEN_W / 2 - (*title)->w / 2;
     int y = SCREEN_H / 2 - (*title)->h / 2;
     draw_title_alone(game, *title, x, y);
-    SDL_Delay(TITLE_HOLD_MS);
+    fixed_wait(TITLE_HOLD_MS);
 
     int frames = 0;
     Uint32 last_frame = 0;

@@ -100,13 +100,23 @@ const ModeRules &mode_rules(int mode)
 
 // The exit handler: runs on every way out, the return from main and exit(1).
 // The handheld is handed back to its menu program; a desktop game ends with
-// its own status.
+// its own status. Whatever a library does on the way, the process is gone
+// within QUIT_SIGNAL_GRACE_S of the handler's start.
 void Terminate()
 {
+    start_end_deadline();
     Mix_CloseAudio();
     TTF_Quit();
-    SDL_Quit();
+    stop_watching_signals();
+    // SDL2 would wait for ever for a window that another program has
+    // destroyed to be hidden: the process's end closes the display instead.
+    if (window_is_gone())
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+    else
+        SDL_Quit();
+    clear_end_deadline();
 #ifdef QUOVIX_HANDHELD
+    restore_signals_for_exec();
     if (chdir("/usr/gp2x") != 0) {
         // the menu program below will not be found either
     }

@@ -95,6 +95,8 @@ int pause_game(Game *game, Ball *ball, Racket *left, Racket *right)
                 shown_minute = right->score;
             }
             last_frame = now;
+            if (result == PAUSE_GOES_ON)
+                rest_until_input(&last_frame);
         }
     }
     forget_texts_since(match_texts);

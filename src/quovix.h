@@ -3,6 +3,7 @@
 #ifndef QUOVIX_H
 #define QUOVIX_H
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 
@@ -406,11 +407,39 @@ int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, i
                     int origin_y, SDL_Rect *areas);
 void forget_presented();
 
-// The first termination signal (SIGTERM, SIGINT, SIGHUP) that came, 0 for
-// none: a quit request, which poll_event and wait_event hand out once.
-extern volatile sig_atomic_t quit_signal;
-extern volatile sig_atomic_t waiting_for_event; // inside wait_event's wait
-constexpr int QUIT_SIGNAL_GRACE_S = 2;          // then the process ends anyway
+// A fixed wait (the title's hold, the serve's, the Clock holds, the
+// midnight flash): a sleep of ms in steps of at most QUIT_CHECK_MS, ended
+// at the first step that finds a quit pending, which the loop after it then
+// takes as usual.
+constexpr Uint32 QUIT_CHECK_MS = 100;
+void fixed_wait(Uint32 ms);
+int quit_pending();
+// Over the library's handlers of X errors, once the screen is open: a lost
+// connection ends the game with one line and status 1, the game's window
+// destroyed by another program is a quit request.
+void catch_a_lost_display();
+int window_is_gone();
+int runs_on_sdl2(); // SDL 1.2 on SDL2 rather than classic SDL 1.2
+
+// posix: the process's side that only POSIX systems have
+// Before any library starts: descriptors 0, 1 and 2 open (on /dev/null
+// where they were closed), SIGPIPE ignored.
+void open_standard_streams();
+// After SDL_Init: SIGTERM, SIGINT and SIGHUP become a quit request, which
+// poll_event and wait_event hand out once; quit_signal is the first that
+// came, 0 for none.
+void catch_quit_signals();
+extern std::atomic<int> quit_signal;
+// The code of the event that wakes a wait for a signal, dropped unread.
+constexpr int WAKE_EVENT_CODE = 0x5175; // "Qu"
+// Once the game ends (a signal, or the exit handler's start) the process is
+// gone within QUIT_SIGNAL_GRACE_S, with one line and status 128 + the
+// signal, or 1, when it has not ended by itself.
+constexpr int QUIT_SIGNAL_GRACE_S = 2;
+void start_end_deadline();
+void clear_end_deadline();       // once the libraries are shut down
+void restore_signals_for_exec(); // before the handheld's menu program replaces the game
+void stop_watching_signals();   // before SDL_Quit
 // Why the desktop game cannot open a window here (no display and no video
 // driver chosen), or null.
 const char *missing_display();
@@ -419,6 +448,9 @@ const char *missing_display();
 // web: what only the browser build needs
 void web_open_gamepad_when_it_appears();
 void web_sleep_until(Uint32 due);
+void web_note_frame_shown();
+int web_wait_event(SDL_Event *event);
+int web_take_touch_press(SDL_Event *event);
 void web_end_from_a_timer();
 #endif
 

@@ -1,40 +1,155 @@
-// What the browser build needs of its own (built with QUOVIX_WEB): a frame
-// pacing that keeps the native pace although a browser wakes sleepers late,
-// and a gamepad opened when the browser shows it.
+// What the browser build needs of its own (built with QUOVIX_WEB): sleeps
+// on the browser's timers that end on the millisecond the native game's
+// would, still screens that rest until something may have changed, the
+// touch controls' presses, and a gamepad opened when the browser shows it.
+// The browser side of the waits is web/waits.js.
 #include "quovix.h"
 
 #ifdef QUOVIX_WEB
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-// A browser's timer wakes a sleeper a millisecond or more late, and at
-// least 4 ms late from a short sleep (it clamps timers set from timers), so
-// sleeping the rest of each period as natively loses a tenth of the frames.
-// The sleep ends this much before the frame is due, and the rest is spent
-// handing the browser its turn through a message, which it answers at once.
-constexpr Sint32 WAKE_EARLY_MS = 3;
+// The canvas holds the game's 320x240 pixels, which the page scales by a
+// whole multiple of the display's own: SDL 1.2 on SDL2 would otherwise make
+// it as many times bigger as the display's pixels are smaller than the
+// page's, and draw the game into its top left corner. Set before main, so
+// before the screen is opened.
+static const int canvas_at_game_size = setenv("SDL12COMPAT_HIGHDPI", "0", 1);
 
-EM_ASYNC_JS(void, give_browser_its_turn, (), {
-    await new Promise((resume) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resume();
-        channel.port2.postMessage(0);
-    });
-});
+EM_ASYNC_JS(void, sleep_until_moment, (double moment, int exact),
+            { await quovixWaits.sleepUntil(moment, !!exact); });
+EM_ASYNC_JS(void, rest_until_something_comes, (), { await quovixWaits.rest(); });
+EM_JS(int, touch_press_waiting, (), { return quovixWaits.hasPress() ? 1 : 0; });
+EM_JS(int, take_touch_press_code, (), { return quovixWaits.takePress(); });
 
+// Where in a millisecond of the browser's clock (performance.now(), which
+// SDL's ticks count from their start) the ticks go on: found once, as the
+// first reading of that clock after the tick counter has moved. That clock
+// may read in steps of a tenth of a millisecond, so this lies up to a step
+// after the true change, never before it.
+static double tick_phase = -1;
+
+static void find_tick_phase()
+{
+    Uint32 ticks = SDL_GetTicks();
+    while (SDL_GetTicks() == ticks) {
+    }
+    tick_phase = std::fmod(emscripten_get_now(), 1.0);
+}
+
+// A little after the tick's change, to be sure of it.
+constexpr double AFTER_TICK_CHANGE_MS = 0.1;
+
+// When the tick counter first reads `due`, on the browser's clock, from a
+// reading of both clocks at one moment: the tick read began at the last
+// change at or before that moment.
+static double moment_of_tick(Uint32 due, Uint32 ticks, double now)
+{
+    double tick_began = now - std::fmod(now - tick_phase + 2.0, 1.0);
+    return tick_began + static_cast<Sint32>(due - ticks) + AFTER_TICK_CHANGE_MS;
+}
+
+// When the screen last showed a frame: a screen that moves shows one every
+// frame period, a still one none.
+static Uint32 last_frame_shown = 0;
+static int any_frame_shown = 0;
+
+void web_note_frame_shown()
+{
+    last_frame_shown = SDL_GetTicks();
+    any_frame_shown = 1;
+}
+
+static int screen_moves()
+{
+    constexpr Uint32 two_periods = 2 * (FRAME_MS + 1);
+    return any_frame_shown && SDL_GetTicks() - last_frame_shown <= two_periods;
+}
+
+// A sleep to the moment the tick counter reads `due`, on the browser's
+// timers (web/waits.js): before a frame of a screen that moves, to within
+// that tick; elsewhere with the one timer that may come a tick late, which
+// nobody sees. Checked on waking: the tick counter's own rounding differs
+// by one from the clock's in part of every second.
 void web_sleep_until(Uint32 due)
 {
-    Sint32 left = static_cast<Sint32>(due - SDL_GetTicks());
-    if (left > WAKE_EARLY_MS)
-        SDL_Delay(static_cast<Uint32>(left - WAKE_EARLY_MS));
-    while (static_cast<Sint32>(due - SDL_GetTicks()) > 0)
-        give_browser_its_turn();
+    if (tick_phase < 0)
+        find_tick_phase();
+    int exact = screen_moves();
+    for (;;) {
+        double now = emscripten_get_now();
+        Uint32 ticks = SDL_GetTicks();
+        if (static_cast<Sint32>(due - ticks) <= 0)
+            return;
+        sleep_until_moment(moment_of_tick(due, ticks, now), exact);
+    }
+}
+
+static int look_for_gamepad_now = 0;
+
+// Something may have come: a key, a touch control, a resize, a gamepad
+// plugged in or out, the page shown again. While a gamepad is open nothing
+// says when its buttons change: the wait is one frame's then.
+static void wait_for_something()
+{
+    if (SDL_JoystickOpened(0)) {
+        web_sleep_until(SDL_GetTicks() + FRAME_MS + 1);
+        return;
+    }
+    rest_until_something_comes();
+    look_for_gamepad_now = 1;
+}
+
+static int input_waiting()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    return touch_press_waiting() || SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+// The still screen sleeps until something may have come; what came is
+// handed to it where the loop, had it not rested, would have read it.
+void rest_until_input(Uint32 *last_frame)
+{
+    if (SDL_JoystickOpened(0) || input_waiting())
+        return;
+    rest_until_something_comes();
+    look_for_gamepad_now = 1;
+    resume_frame_steps(last_frame);
+}
+
+// The game-over screen's wait for Start, asleep as the still screens are.
+int web_wait_event(SDL_Event *event)
+{
+    while (!poll_event(event))
+        wait_for_something();
+    return 1;
+}
+
+// A touch control's press of one of the handheld's buttons, as the handheld
+// sends it.
+int web_take_touch_press(SDL_Event *event)
+{
+    int code = take_touch_press_code();
+    if (code < 0)
+        return 0;
+    int pressed = code & 1;
+    memset(event, 0, sizeof *event);
+    event->type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event->jbutton.type = event->type;
+    event->jbutton.button = static_cast<Uint8>(code >> 1);
+    event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    return 1;
 }
 
 // The browser ends the run (the exit handler, then the page's word) only
 // when main returns inside a callback that looks for that end, as a timer's
-// does; resumed by give_browser_its_turn's message, nothing would look. So
+// does; resumed by the waits' message, nothing would look. So
 // the last wait before main returns is a timer's.
 void web_end_from_a_timer()
 {
@@ -66,8 +181,9 @@ void web_open_gamepad_when_it_appears()
     if (SDL_NumJoysticks() > 0)
         return;
     Uint32 now = SDL_GetTicks();
-    if (looked && now - last_look < GAMEPAD_LOOK_MS)
+    if (looked && now - last_look < GAMEPAD_LOOK_MS && !look_for_gamepad_now)
         return;
+    look_for_gamepad_now = 0;
     looked = 1;
     last_look = now;
     if (!browser_shows_gamepad())

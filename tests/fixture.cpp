@@ -857,3 +857,35 @@ std::vector<Batch> down_and_up_twice(int moves)
     batches.push_back({{BUTTON, BUTTON_START}});
     return batches;
 }
+
+std::vector<Uint32> fixed_wait_steps(Uint32 ms)
+{
+    std::vector<Uint32> steps(ms / QUIT_CHECK_MS, QUIT_CHECK_MS);
+    if (ms % QUIT_CHECK_MS != 0)
+        steps.push_back(ms % QUIT_CHECK_MS);
+    return steps;
+}
+
+std::vector<Uint32> fixed_waits_steps(const std::vector<Uint32> &waits)
+{
+    std::vector<Uint32> steps;
+    for (Uint32 ms : waits) {
+        const std::vector<Uint32> one = fixed_wait_steps(ms);
+        steps.insert(steps.end(), one.begin(), one.end());
+    }
+    return steps;
+}
+
+int fixed_waits_in(const std::vector<Uint32> &sleeps, Uint32 ms)
+{
+    const std::vector<Uint32> steps = fixed_wait_steps(ms);
+    int found = 0;
+    for (auto at = sleeps.begin(); at != sleeps.end();) {
+        auto match = std::search(at, sleeps.end(), steps.begin(), steps.end());
+        if (match == sleeps.end())
+            break;
+        found++;
+        at = match + static_cast<long>(steps.size());
+    }
+    return found;
+}

@@ -313,6 +313,14 @@ ProgramRun run_scripted(const std::string &dir, const std::string &script, unsig
 // (NAME)" or "killed by the wall-clock guard".
 std::string describe_end(const ProgramRun &run);
 
+// The sleeps one fixed wait of ms makes when no quit comes: steps of
+// QUIT_CHECK_MS, the rest last; and how often such a wait comes in a list
+// of sleeps.
+std::vector<Uint32> fixed_wait_steps(Uint32 ms);
+// The sleeps of these fixed waits one after the other.
+std::vector<Uint32> fixed_waits_steps(const std::vector<Uint32> &waits);
+int fixed_waits_in(const std::vector<Uint32> &sleeps, Uint32 ms);
+
 // The exit handler's own line, as the seam writes it, as a regular
 // expression.
 extern const char *const EXIT_TRACE_PATTERN;

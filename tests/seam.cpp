@@ -4,6 +4,7 @@
 
 #include "quovix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -519,6 +520,14 @@ bool seam_load_script(const char *path)
             seam.deadline_ms = static_cast<Uint32>(at);
             continue;
         }
+        if (strncmp(line, "shutdown hangs", 14) == 0) {
+            seam.shutdown_hangs = true;
+            continue;
+        }
+        if (sscanf(line, "realtime %ld", &at) == 1) {
+            seam.realtime_from_ms = static_cast<Uint32>(at);
+            continue;
+        }
         if (sscanf(line, "joystick %d %d", &a, &b) == 2) {
             seam.joysticks_reported = 1;
             seam.joystick_buttons = a;
@@ -590,17 +599,74 @@ Uint32 __wrap_SDL_GetTicks(void)
 }
 
 // A zero-length sleep still yields, and takes a little time.
+void __real_SDL_Delay(Uint32 ms);
+
+// From the script's "realtime" time on, the fake clock's sleeps are slept
+// on the real clock as well.
+static void sleep_until(Uint32 at_ms)
+{
+    if (at_ms > seam.now_ms && seam.now_ms >= seam.realtime_from_ms)
+        __real_SDL_Delay(at_ms - seam.now_ms);
+    if (at_ms > seam.now_ms)
+        seam.now_ms = at_ms;
+}
+
+// A scripted signal comes at its time, during a sleep as anywhere else; the
+// sleep then goes on to its end, as the library's does.
 void __wrap_SDL_Delay(Uint32 ms)
 {
     if (seam.delays.size() >= DELAY_LOG_MAX)
         seam.delays.erase(seam.delays.begin(), seam.delays.begin() + DELAY_LOG_MAX / 2);
     seam.delays.push_back(ms);
-    seam.now_ms += ms == 0 ? 1 : ms;
+    check_script();
+    const Uint32 end = seam.now_ms + (ms == 0 ? 1 : ms);
+    for (;;) {
+        auto signal = std::find_if(queue.begin(), queue.end(), [end](const TimedEvent &timed) {
+            return timed.event.type == SIGNAL_EVENT && timed.at_ms < end;
+        });
+        if (signal == queue.end())
+            break;
+        sleep_until(signal->at_ms);
+        const int number = signal->event.user.code;
+        queue.erase(signal);
+        raise(number);
+    }
+    sleep_until(end);
 }
 
 int __wrap_SDL_PollEvent(SDL_Event *event)
 {
     return pop_due_event(event, false) ? 1 : 0;
+}
+
+// A look at the queue without taking from it (SDL_PEEKEVENT): the events
+// due now of the kinds asked for, a quit request past the deadline. The
+// library's other uses pass through.
+int __real_SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask);
+int __wrap_SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask)
+{
+    if (action != SDL_PEEKEVENT)
+        return __real_SDL_PeepEvents(events, count, action, mask);
+    check_script();
+    SDL_Event found;
+    bool any = false;
+    if (seam.now_ms >= seam.deadline_ms && (mask & SDL_QUITMASK)) {
+        memset(&found, 0, sizeof found);
+        found.type = SDL_QUIT;
+        any = true;
+    }
+    for (const TimedEvent &timed : queue) {
+        if (any || timed.at_ms > seam.now_ms)
+            break;
+        if (timed.event.type != SIGNAL_EVENT && timed.event.type != HANG_EVENT &&
+            (SDL_EVENTMASK(timed.event.type) & mask)) {
+            found = timed.event;
+            any = true;
+        }
+    }
+    if (any && events != nullptr && count > 0)
+        events[0] = found;
+    return any ? 1 : 0;
 }
 
 // With nothing left to come, the wait fails as the library's would.
@@ -768,6 +834,10 @@ void __real_SDL_Quit(void);
 void __wrap_SDL_Quit(void)
 {
     exit_trace += "SDL_Quit ";
+    // A library that never comes back from its shutdown (SDL2 waiting on a
+    // dead X connection).
+    while (seam.shutdown_hangs)
+        sleep(1);
     __real_SDL_Quit();
 }
 

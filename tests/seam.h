@@ -7,6 +7,7 @@
 #ifndef QUOVIX_SEAM_H
 #define QUOVIX_SEAM_H
 
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -24,7 +25,13 @@ struct SeamState {
     time_t epoch = 0;            // time() = epoch + now_ms / 1000
     Uint32 flip_cost_ms = 0;     // fake time each SDL_Flip takes
     Uint32 deadline_ms = 600000; // past it, every event read is a quit request
-                                 // (a poll: one per fake millisecond)
+                                 // (a poll: one per fake millisecond), and a
+                                 // look at the queue finds one
+    // From this fake time on, every sleep is slept on the real clock too (the
+    // script's "realtime MS"): for what the real clock decides, the end
+    // deadline after a signal.
+    Uint32 realtime_from_ms = UINT32_MAX;
+    bool shutdown_hangs = false; // SDL_Quit never returns (the script's "shutdown hangs")
     std::function<void(SDL_Surface *)> on_flip;
     // Called before every event read, polled or waited for, with the clock
     // as it stands: a test can queue a long stream of events as it goes
@@ -138,12 +145,14 @@ void seam_set_local_time(int hour, int minute, int second);
 // "AT_MS key SYM [MOD]", "AT_MS keyup SYM", "AT_MS button N",
 // "AT_MS buttonup N" (N a number, or the button's name: UP, DOWN, START,
 // SELECT, L, R, A, B, X, Y), "AT_MS hat VALUE", "AT_MS axis N VALUE",
-// "AT_MS quit"; "AT_MS signal N" raises signal N in the event read at or
-// after AT_MS; "AT_MS hang": the event read at or after AT_MS never returns
+// "AT_MS quit"; "AT_MS signal N" raises signal N at AT_MS, in the sleep or
+// the event read the game is in then (in the first event read at or after
+// it); "AT_MS hang": the event read at or after AT_MS never returns
 // (a library stuck in its call); "AT_MS shot FILE" writes the screen to FILE (a binary PPM,
 // each channel widened to 8 bits by repeating its bits, the same whichever
 // SDL 1.2 library runs) at the first flip at or after AT_MS; "epoch
-// SECONDS"; "deadline MS"; "joystick BUTTONS HATS" (one joystick is
+// SECONDS"; "deadline MS"; "realtime MS" (see realtime_from_ms); "shutdown
+// hangs"; "joystick BUTTONS HATS" (one joystick is
 // reported, and it says it has these); lines starting with "#" are
 // comments. A shot whose screen stands still (no flip within 21 ms, one
 // frame period, of AT_MS) is the picture last shown, written at the first

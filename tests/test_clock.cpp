@@ -266,7 +266,7 @@ TEST_F(SeamTest, NoMidnightFlashWhileAnOrderStands)
         const long flips = seam.flips;
         EXPECT_EQ(check_gameover(&r.game, &r.left, &r.right), 1);
         EXPECT_EQ(seam.flips - flips, c.flash ? 1 : 0);
-        EXPECT_EQ(seam.delays, c.flash ? std::vector<Uint32>{1700} : std::vector<Uint32>{});
+        EXPECT_EQ(seam.delays, c.flash ? fixed_wait_steps(1700) : std::vector<Uint32>{});
         EXPECT_EQ(r.left.must_miss, c.left_order);
         EXPECT_EQ(r.right.must_miss, c.right_order);
     }
@@ -337,13 +337,16 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
                    seed, static_cast<int>(point.at) - 3000);
             // The serve: 300 ms, then, for a point that came within second
             // 59, short holds until the minute has turned; this frame; 500 ms.
-            ASSERT_GE(point.sleeps, 1u);
-            size_t before = point.sleeps - 1;
-            while (before > 0 && seam.delays[before] == 10u)
+            const std::vector<Uint32> serve = fixed_wait_steps(300), hold = fixed_wait_steps(500);
+            size_t before = point.sleeps;
+            while (before > 0 && seam.delays[before - 1] == 10u)
                 before--;
-            EXPECT_EQ(seam.delays[before], 300u);
-            ASSERT_GT(seam.delays.size(), point.sleeps);
-            EXPECT_EQ(seam.delays[point.sleeps], 500u);
+            ASSERT_GE(before, serve.size());
+            EXPECT_TRUE(std::equal(serve.begin(), serve.end(),
+                                   seam.delays.begin() + static_cast<long>(before - serve.size())));
+            ASSERT_GE(seam.delays.size(), point.sleeps + hold.size());
+            EXPECT_TRUE(std::equal(hold.begin(), hold.end(),
+                                   seam.delays.begin() + static_cast<long>(point.sleeps)));
             // The frame shows the new scores and the ball at its serve place.
             EXPECT_EQ(point.ball.x, SCREEN_W / 2 - point.ball.image->w / 2);
             EXPECT_TRUE(same_frame(point.frame, expected_match_frame(point.game, point.ball,
@@ -351,9 +354,7 @@ TEST_F(SeamTest, TheMinuteTurnsThroughTheMatchLoop)
             // Midnight's turn flashes "Game over" (the point comes within
             // seconds 0 to 3, or just before them); no other turn does, not
             // even 00:01 while it still shows 00:00 under an order.
-            int flashes = 0;
-            for (Uint32 d : seam.delays)
-                flashes += d == 1700;
+            int flashes = fixed_waits_in(seam.delays, 1700);
             if (c.hour_after == 0 && c.minute_after == 0)
                 EXPECT_GE(flashes, 1);
             else

@@ -117,7 +117,7 @@ TEST_F(SeamTest, TheDecidingServeMakesTheEndScreenReady)
         seam.delays.clear();
         get_ready(&r.game, &r.ball, &r.left, &r.right);
         EXPECT_EQ(seam.loads[DEATH_FILE], death_loads + 1) << "not read during the serve";
-        EXPECT_EQ(seam.delays, std::vector<Uint32>{300}) << "the serve's wait is not kept";
+        EXPECT_EQ(seam.delays, fixed_wait_steps(300)) << "the serve's wait is not kept";
         seam_push_button(seam.now_ms + 1000, SDL_JOYBUTTONDOWN, BUTTON_START);
         const long made = seam.surfaces_made;
         Frame frame;
@@ -275,7 +275,7 @@ TEST_F(SeamTest, ClockFlashesGameOverOverTheLastFrameAtMidnightsFirstSeconds)
             continue;
         }
         ASSERT_EQ(seam.flips, flips + 1);
-        EXPECT_EQ(seam.delays, std::vector<Uint32>{1700});
+        EXPECT_EQ(seam.delays, fixed_wait_steps(1700));
         EXPECT_EQ(seam.now_ms - before, 1700u);
         Canvas expected(last);
         auto words = text_picture(MATCH_FONT_PT, "Game over", skin_look(SKIN_KITSCH).text);
@@ -319,10 +319,10 @@ TEST_F(SeamTest, ClockFlashRepeatsWhileTheSecondsAreStillThreeOrLess)
         auto words = text_picture(MATCH_FONT_PT, "Game over", skin_look(SKIN_EXTENDED).text);
         sleeps_before.push_back(seam.delays.size());
         for (size_t n = 0; n < frames.size(); n++) {
-            // a flash is the frame followed by the 1700 ms sleep
-            bool flash = false;
-            for (size_t d = sleeps_before[n]; d < sleeps_before[n + 1]; d++)
-                flash = flash || seam.delays[d] == 1700;
+            // a flash is the frame followed by the 1700 ms wait
+            const std::vector<Uint32> after(seam.delays.begin() + static_cast<long>(sleeps_before[n]),
+                                            seam.delays.begin() + static_cast<long>(sleeps_before[n + 1]));
+            bool flash = fixed_waits_in(after, 1700) > 0;
             if (!flash)
                 continue;
             flashes++;

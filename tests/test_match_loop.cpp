@@ -147,7 +147,7 @@ TEST_F(SeamTest, FrameStepsRunAtOnceAfterTheServeThenOnlyAfterMoreThan20Ms)
             EXPECT_EQ(run.shots[n].at, SERVED + c.interval * n) << "frame " << n;
         // the serve, then the sleeps after each frame (the last ones up to
         // the turn that reads the quit request)
-        std::vector<Uint32> expected{300};
+        std::vector<Uint32> expected = fixed_wait_steps(300);
         for (int n = 0; n < 9; n++)
             expected.insert(expected.end(), c.sleeps_between.begin(), c.sleeps_between.end());
         expected.insert(expected.end(), c.sleeps_to_quit.begin(), c.sleeps_to_quit.end());
@@ -504,7 +504,12 @@ TEST_F(SeamTest, WinningPointIsServedBeforeTheEndAndTheLastFrameIsStillDrawn)
     EXPECT_FALSE(same_frame(run.frames[1], run.frames[2]));
     // the first serve, one frame period, and the serve after the miss, which
     // comes before the end screen is shown
-    EXPECT_EQ(run.delays, (std::vector<Uint32>{300, 20, 1, 300}));
+    std::vector<Uint32> expected = fixed_wait_steps(300);
+    expected.push_back(20);
+    expected.push_back(1);
+    const std::vector<Uint32> second_serve = fixed_wait_steps(300);
+    expected.insert(expected.end(), second_serve.begin(), second_serve.end());
+    EXPECT_EQ(run.delays, expected);
 }
 
 // ---- What a match releases ----

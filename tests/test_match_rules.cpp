@@ -163,7 +163,7 @@ struct ServeResetCase {
     int mode;
     int speed;
     int hits_after; // the hits before the serve are 17
-    std::vector<Uint32> sleeps;
+    std::vector<Uint32> waits; // the fixed waits' lengths
     long frames;
 };
 
@@ -220,7 +220,7 @@ TEST_F(SeamTest, ServeResetsBallAndRallyButLeavesRacketsAndButtonsAlone)
         for (int n = 0; n < BUTTON_COUNT; n++)
             EXPECT_EQ(bt[n], held[n]) << "bt entry " << n;
 
-        EXPECT_EQ(seam.delays, c.sleeps);
+        EXPECT_EQ(seam.delays, fixed_waits_steps(c.waits));
         EXPECT_EQ(seam.now_ms - start, c.frames == 1 ? 800u : 300u);
         ASSERT_EQ(seam.flips, c.frames);
         if (c.frames == 1) {
@@ -416,7 +416,7 @@ TEST_F(SeamTest, RacketReturnsEveryBallItTouchesAndMissesTheOthers)
             EXPECT_EQ(r.ball.speed, 4);
             expect_served(r);
             EXPECT_EQ(plays(r.game.beep1), 0);
-            EXPECT_EQ(seam.delays, std::vector<Uint32>{300});
+            EXPECT_EQ(seam.delays, fixed_wait_steps(300));
             break;
         }
         EXPECT_EQ(plays(r.game.beep2), 0);
@@ -533,7 +533,7 @@ TEST_F(SeamTest, ClockMissesAdvanceTheTimeAndServeWithAFrame)
         EXPECT_EQ(r.right.score, c.minute_after);
         EXPECT_EQ(r.ball.speed, 5);
         expect_served(r);
-        EXPECT_EQ(seam.delays, (std::vector<Uint32>{300, 500}));
+        EXPECT_EQ(seam.delays, fixed_waits_steps({300, 500}));
         EXPECT_EQ(seam.flips, 1);
     }
 }

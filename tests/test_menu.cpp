@@ -121,10 +121,11 @@ TEST_P(TitleSlide, HoldsHalfASecondThenRisesFivePixelsEverySecondFrame)
     ScratchMedia media(Changes{{"intro.jpg", ""}});
     ASSERT_EQ(SDL_SaveBMP(picture, (media.dir() + "/medias/intro.jpg").c_str()), 0);
 
-    // Presses during the slide must stay queued for the menu.
+    // Presses during the slide must stay queued for the menu, and so must a
+    // quit request that comes after the hold (one during it ends the hold).
     seam_push_button(0, SDL_JOYBUTTONDOWN, BUTTON_DOWN);
     seam_push_key(200, SDL_KEYDOWN, START_KEY);
-    seam_push_quit(400);
+    seam_push_quit(600);
     long alive_before = seam_surfaces_alive();
     std::vector<Shown> shown;
     keep_shown(&shown);
@@ -147,8 +148,9 @@ TEST_P(TitleSlide, HoldsHalfASecondThenRisesFivePixelsEverySecondFrame)
     ASSERT_EQ(shown.size(), 1 + slide_frames);
     EXPECT_EQ(shown[0].at, 0u);
     EXPECT_TRUE(same_frame(shown[0].frame, title_alone(picture, x, c.start_y)));
-    ASSERT_FALSE(seam.delays.empty());
-    EXPECT_EQ(seam.delays[0], 500u);
+    const std::vector<Uint32> hold = fixed_wait_steps(500);
+    ASSERT_GE(seam.delays.size(), hold.size());
+    EXPECT_EQ(std::vector<Uint32>(seam.delays.begin(), seam.delays.begin() + static_cast<long>(hold.size())), hold);
     for (size_t k = 0; k < slide_frames; k++) {
         SCOPED_TRACE("slide frame " + std::to_string(k));
         int y = c.start_y - 5 * static_cast<int>(k / 2);

@@ -59,6 +59,15 @@ constexpr MapperButton mapper_buttons[] = {
     {"right_analog_down", "home", NO_BUTTON},
     {"right_analog_left", "left", NO_BUTTON},
     {"right_analog_right", "right", NO_BUTTON},
+    // The hotkey (Select) held with another button.
+    {"a_hk", "enter", NO_BUTTON},
+    {"b_hk", "esc", NO_BUTTON},
+    {"x_hk", "c", NO_BUTTON},
+    {"y_hk", "a", NO_BUTTON},
+    {"l1_hk", "esc", NO_BUTTON},
+    {"l2_hk", "home", NO_BUTTON},
+    {"r1_hk", "enter", NO_BUTTON},
+    {"r2_hk", "end", NO_BUTTON},
 };
 
 // The mapper's names of the keys a key map may send.

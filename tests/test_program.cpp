@@ -239,12 +239,14 @@ TEST(WholeRun, ATerminationSignalEndsTheGame)
         {"in the main menu", "", "1500", "", "intro.jpg=1"},
         {"in a match", "1500 button START\n2000 button START\nafter digifaw.ttf@28\n", "500", "",
          "intro.jpg=1 chooser=1 base.jpg=1 digifaw.ttf@28=1"},
-        // A press after the signal ends the wait, which would otherwise fail
-        // at once: the seam has nothing left to come.
+        // The end screen's picture is read during the last serve's 300 ms
+        // wait, after which the screen waits for Start. A press after the
+        // signal ends the wait, which would otherwise fail at once: the seam
+        // has nothing left to come.
         {"on the game-over screen, waiting for Start",
          "1500 button DOWN\n1550 button DOWN\n1600 button DOWN\n1700 button START\n"
          "1900 button START\nafter death.jpg\n",
-         "100", "200 button UP\n",
+         "400", "500 button UP\n",
          "intro.jpg=1 chooser=1 base.jpg=1 digifaw.ttf@28=1 death.jpg=1"},
     };
     const std::vector<std::string> counted = {"intro.jpg", "base.jpg", "digifaw.ttf@28",

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Writes the controls table of README.md (its first table after
 # "## Controls", which stays the one place the controls are written down)
-# as the launcher's --help shows it or as manual-page text.
-#   tools/controls_table.sh README.md text|man
+# as the launcher's --help shows it, as manual-page text, or as the rows of
+# the web page's key table.
+#   tools/controls_table.sh README.md text|man|html
 set -euo pipefail
 readme=$1
 format=$2
-case $format in text|man) ;; *) echo "usage: $0 README.md text|man" >&2; exit 2;; esac
+case $format in text|man|html) ;; *) echo "usage: $0 README.md text|man|html" >&2; exit 2;; esac
 
 awk -v format="$format" '
   function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); gsub(/`/, "", s); return s }
@@ -17,6 +18,13 @@ awk -v format="$format" '
     gsub(/—/, "\\(em", s); gsub(/−/, "\\(mi", s); gsub(/-/, "\\-", s); gsub(/"/, "\\(dq", s)
     if (s ~ /^[.'"'"']/) s = "\\&" s
     return s
+  }
+  function html(s) { gsub(/&/, "\\&amp;", s); gsub(/</, "\\&lt;", s); gsub(/>/, "\\&gt;", s); return s }
+  # "Page Up, O, keypad 8": each key in its own <kbd>.
+  function keys_html(s,    n, parts, i, out) {
+    n = split(s, parts, /, /)
+    for (i = 1; i <= n; i++) out = out (i > 1 ? " " : "") "<kbd>" html(parts[i]) "</kbd>"
+    return out
   }
   # A column names one screen or several ("Menu and skin chooser"); a cell
   # that starts with one of them ("chooser: back to the menu") names that
@@ -53,6 +61,11 @@ awk -v format="$format" '
       print line
       for (i = 3; i <= columns; i++)
         if (cell[i] != "—" && cell[i] != "") print "      " entry(header[i], cell[i])
+    } else if (format == "html") {
+      what = ""
+      for (i = 3; i <= columns; i++)
+        if (cell[i] != "—" && cell[i] != "") what = what (what == "" ? "" : "<br>") html(entry(header[i], cell[i]))
+      print "<tr><td>" keys_html(key) "</td><td>" html(button) "</td><td>" what "</td></tr>"
     } else {
       print ".TP"
       print ".B \"" roff(key) "\""

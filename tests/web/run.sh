@@ -38,4 +38,4 @@ cp tests/web/native.script "$shots/"
 frame_ms=$(sed -n 's/^constexpr int FRAME_MS = \([0-9]*\);.*/\1/p' src/quovix.h)
 title_hold_ms=$(sed -n 's/^constexpr int TITLE_HOLD_MS = \([0-9]*\);.*/\1/p' src/menu.cpp)
 [ -n "$frame_ms" ] && [ -n "$title_hold_ms" ] || { echo "FRAME_MS or TITLE_HOLD_MS not found in the sources" >&2; exit 1; }
-node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms" "$title_hold_ms"
+node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms" "$title_hold_ms" "$root/README.md"

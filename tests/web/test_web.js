@@ -2,40 +2,26 @@
 // 127.0.0.1 to Debian's headless Chromium (through puppeteer-core), with the
 // browser's own autoplay policy. The native frames come from the scripted
 // native game (tests/web/native.script), made by tests/web/run.sh.
-//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS TITLE_HOLD_MS
+//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS TITLE_HOLD_MS README
 // Writes what it measured as one line "measured: ..." and exits 1 on the
 // first failed check.
 "use strict";
 const fs = require("fs");
-const http = require("http");
 const path = require("path");
-const puppeteer = require("puppeteer-core");
+const { serve, launch, instrument, looker, sleep } = require("./page.js");
 
-const [webDir, shotsDir, frameMsText, titleHoldMsText] = process.argv.slice(2);
-const chromium = process.env.QUOVIX_CHROMIUM || "/usr/bin/chromium";
+const [webDir, shotsDir, frameMsText, titleHoldMsText, readme] = process.argv.slice(2);
 // A frame only once more than FRAME_MS have passed: the native rate.
 const nativeFps = 1000 / (Number(frameMsText) + 1);
 // The title stands still for TITLE_HOLD_MS before it slides up; a gap of
 // most of that between two frames is the hold.
 const titleHeldMs = 0.8 * Number(titleHoldMsText);
 const SETTLE_MS = 15000;
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream", ".txt": "text/plain" };
-
-function serve(dir) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
+// The rackets: 4 by 40 pixels, the left one's left edge at x = 10, the
+// right one's at 310.
+const RACKET_H = 40;
+const LEFT_RACKET_X = 10;
+const RIGHT_RACKET_X = 310;
 
 // A binary PPM as 8-bit RGB.
 function readPpm(file) {
@@ -89,195 +75,369 @@ function check(ok, what) {
   return ok;
 }
 
-// Counts the frames the page shows and the audio callbacks that carry sound,
-// before any script of the page runs.
-function instrument() {
-  window.__frames = { count: 0, times: [] };
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    const frames = window.__frames;
-    frames.count++;
-    frames.times.push(performance.now());
-    if (frames.times.length > 2000) frames.times.splice(0, 1000);
-    return put.apply(this, args);
+// The looks into an open page, and the checks on the frames it shows
+// against the native ones.
+async function looksOf(page) {
+  const { read, until } = await looker(page);
+  const canvasPixels = () => read(`Array.from(document.getElementById("canvas").getContext("2d")
+                                   .getImageData(0, 0, 320, 240).data)`);
+  // Waits until the canvas shows the native frame; the fewest pixels that
+  // differed on the way, if it never does.
+  async function reaches(shot, what) {
+    const native = readPpm(path.join(shotsDir, `${shot}.ppm`));
+    const end = Date.now() + SETTLE_MS;
+    let fewest = native.width * native.height;
+    while (Date.now() < end) {
+      try {
+        fewest = Math.min(fewest, differences(native, await canvasPixels()));
+      } catch (error) {
+        // no canvas yet: the page is loading
+      }
+      if (fewest === 0) break;
+      await sleep(50);
+    }
+    return check(fewest === 0, `${what}: the canvas shows the native ${shot} frame` +
+                 (fewest ? ` (${fewest} pixels differ at best)` : ""));
+  }
+  async function press(key) {
+    await page.keyboard.down(key);
+    await sleep(60);
+    await page.keyboard.up(key);
+  }
+  const wakes = () => read("({ ...window.__wakes, frames: window.__frames.count })");
+  return { page, read, until, reaches, press, canvasPixels, wakes };
+}
+
+// Opens the page in a new tab.
+async function openPage(browser, url, viewport) {
+  const page = await browser.newPage();
+  // An uncaught error in the page (a trap of the game's code) fails the run.
+  page.on("pageerror", (error) => check(false, `the page runs without an error: ${error.message}`));
+  page.on("console", (message) => { if (message.type() === "error") console.log(`console: ${message.text()}`); });
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(instrument);
+  await page.goto(url);
+  return looksOf(page);
+}
+
+// What woke the page between two counts of its wake-ups.
+function wokenBy(before, after) {
+  return Object.keys(after).filter((kind) => after[kind] !== before[kind])
+    .map((kind) => `${after[kind] - before[kind]} ${kind}`).join(", ") || "nothing";
+}
+
+// The keys of the README's controls table ("Page Up, O, keypad 8").
+function readmeKeys() {
+  const lines = fs.readFileSync(readme, "utf8").split("\n");
+  const start = lines.findIndex((line) => /^## Controls\s*$/.test(line));
+  const rows = [];
+  for (let i = start + 1; i < lines.length && !/^## /.test(lines[i]); i++) {
+    if (!lines[i].startsWith("|")) { if (rows.length) break; continue; }
+    rows.push(lines[i].split("|").map((cell) => cell.trim()));
+  }
+  return rows.slice(2).flatMap((cells) => cells[2].split(", "));
+}
+
+async function deskPage(browser, url) {
+  const { page, read, until, reaches, press, wakes } = await openPage(browser, url, { width: 1280, height: 900 });
+
+  if (!check(await until("window.__frames.count > 0", 30000), "the page shows a frame")) throw new Error("no frame");
+  measured.first_frame_ms = Math.round(await read("window.__frames.times[0]"));
+  const size = await read(`(() => { const c = document.getElementById("canvas");
+    return { w: c.width, h: c.height, css: c.getBoundingClientRect().width, focused: document.activeElement === c,
+             rendering: getComputedStyle(c).imageRendering,
+             pads: [...document.querySelectorAll(".pad")].some((p) => p.offsetParent !== null) }; })()`);
+  check(size.w === 320 && size.h === 240 && size.css % 320 === 0 && size.css >= 640,
+        `the 320x240 canvas is scaled by a whole multiple (${size.css / 320}x)`);
+  check(["pixelated", "crisp-edges"].includes(size.rendering), `the canvas is drawn with crisp pixels (${size.rendering})`);
+  check(size.focused, "the canvas has the focus");
+  check(!size.pads, "without a touch screen the page shows no touch controls");
+
+  const tableKeys = await read(`[...document.querySelectorAll("aside table kbd")].map((k) => k.textContent)`);
+  const missing = readmeKeys().filter((key) => !tableKeys.includes(key));
+  check(missing.length === 0, `the page's key table names every key of the README's controls table` +
+        (missing.length ? ` (missing: ${missing.join(", ")})` : ""));
+
+  const sound = () => read(`({ state: Module.SDL2.audioContext.state, loud: window.__audio.loud,
+                               callbacks: window.__audio.callbacks,
+                               note: document.getElementById("sound").textContent })`);
+  await until("!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)", 10000);
+
+  await reaches("menu-0", "the title slides into the menu");
+  const before = await sound();
+  measured.audio_before_press = before.state;
+  check(before.state === "suspended" && before.loud === 0 && /first key press or click/.test(before.note),
+        `before any press the sound waits (audio ${before.state}) and the page says how to start it`);
+
+  await press("ArrowDown");
+  await reaches("menu-1", "Down");
+  await until("window.__audio.loud > 0", 5000);
+  const after = await sound();
+  measured.audio_after_press = after.state;
+  check(after.state === "running" && after.loud > 0 && after.note === "Sound on.",
+        `the sound runs after a key press (${after.loud} of ${after.callbacks} audio callbacks carry sound)`);
+
+  // The still menu rests: nothing wakes the page until a key comes.
+  await sleep(500);
+  const restStart = await wakes();
+  await sleep(3000);
+  const restEnd = await wakes();
+  check(wokenBy(restStart, restEnd) === "nothing",
+        `the still menu runs no timer and draws nothing for 3 s (woken by ${wokenBy(restStart, restEnd)})`);
+
+  await press("ArrowUp");
+  await reaches("menu-0-again", "Up, which wakes the resting menu");
+  await press("Enter");
+  await reaches("chooser-1", "Enter");
+  // The menu draws only what moves: its pace is the title's slide back in,
+  // every step of which is a frame of its own, after the title has been
+  // held still for a moment.
+  const escaped = await read("performance.now()");
+  await press("Escape");
+  // While the title slides, nothing heavier than a look at the clock: a
+  // look at the pixels holds the page's thread for tens of milliseconds.
+  await until(`(() => { const times = window.__frames.times, last = times[times.length - 1];
+                        return last > ${escaped} && performance.now() - last > 2 * ${titleHoldMsText}; })()`,
+              SETTLE_MS);
+  if (await reaches("menu-back", "Escape")) {
+    const times = await read(`window.__frames.times.filter((t) => t > ${escaped})`);
+    const held = times.findIndex((t, i) => i > 0 && t - times[i - 1] >= titleHeldMs);
+    paceCheck("the menu", held < 0 ? times : times.slice(held), 20, "in the title's slide", true);
+  }
+
+  // A gamepad plugged in now, long after start-up, in the browser's
+  // standard layout: Start accepts, the D-pad moves the cursor, B backs out.
+  await read(`(() => {
+    window.__pad = { id: "test pad (STANDARD GAMEPAD)", index: 0, mapping: "standard", connected: true,
+                     timestamp: performance.now(), axes: [0, 0, 0, 0],
+                     buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    const event = new Event("gamepadconnected");
+    event.gamepad = window.__pad;
+    window.dispatchEvent(event);
+  })()`);
+  async function padPress(button) {
+    for (const down of [true, false]) {
+      await read(`window.__pad.buttons[${button}] = { pressed: ${down}, value: ${down ? 1 : 0} };
+                  window.__pad.timestamp = performance.now();`);
+      await sleep(600);
+    }
+  }
+  await sleep(600);
+  await padPress(9);
+  await reaches("chooser-1", "the gamepad's Start (9)");
+  await padPress(13);
+  await reaches("chooser-2", "the gamepad's D-pad down (13)");
+  await padPress(1);
+  await reaches("menu-back", "the gamepad's B (1)");
+
+  // A match, "1 player" in the Basic skin, at the menu's pace: the frames'
+  // spacing, leaving out the serve's pauses.
+  await press("Enter");
+  await reaches("chooser-1", "Enter");
+  await press("Enter");
+  await sleep(4000);
+  paceCheck("a match", await read("window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000)"),
+            50, "in three seconds", false);
+
+  // Hidden behind another tab, the page runs nothing and the music stops;
+  // shown again, the match goes on.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until("document.hidden", 3000);
+  await sleep(1000);
+  const hiddenStart = await wakes();
+  await sleep(5000);
+  const hiddenEnd = await wakes();
+  const hiddenAudio = await read("Module.SDL2.audioContext.state");
+  check(wokenBy(hiddenStart, hiddenEnd) === "nothing" && hiddenAudio === "suspended",
+        `hidden for 5 s, the page runs no timer or animation frame and draws nothing ` +
+        `(woken by ${wokenBy(hiddenStart, hiddenEnd)}), and the music stops (audio ${hiddenAudio})`);
+  await page.bringToFront();
+  await other.close();
+  const shown = await until(`window.__frames.count > ${hiddenEnd.frames + 20}`, 5000);
+  check(shown && (await read("Module.SDL2.audioContext.state")) === "running",
+        "shown again, the match goes on and the music with it");
+
+  // Full screen: the button, then F11 back; the picture stays a whole multiple.
+  await page.click("#fullscreen");
+  await until("document.fullscreenElement === document.getElementById('screen')", 3000);
+  const full = await read(`({ on: document.fullscreenElement === document.getElementById("screen"),
+                              css: document.getElementById("canvas").getBoundingClientRect().width })`);
+  check(full.on && full.css % 320 === 0, `the button switches to full screen (${full.css / 320}x)`);
+  await press("F11");
+  check(await until("document.fullscreenElement === null", 3000), "F11 switches back");
+
+  // Out of the match through the pause screen, then "Quit": the exit
+  // handler runs and the page says the game has ended.
+  await press("Enter");
+  await sleep(300);
+  await press("Escape");
+  await reaches("menu-0", "Enter then Escape in a match");
+  await press("ArrowUp");
+  await reaches("menu-quit", "Up from the first entry");
+  await press("Enter");
+  const ended = await until(`/has ended/.test(document.getElementById("status").textContent)`, 10000);
+  check(ended, `Quit ends the game and the page says so ("${await read('document.getElementById("status").textContent')}")`);
+  return page;
+}
+
+// The page as an installable one: its manifest as the browser reads it.
+async function installable(page) {
+  const cdp = await page.createCDPSession();
+  const manifest = await cdp.send("Page.getAppManifest");
+  const data = JSON.parse(manifest.data || "{}");
+  const errors = manifest.errors.map((e) => e.message);
+  check(errors.length === 0 && data.display === "standalone" && data.orientation === "any" &&
+        (data.icons || []).some((icon) => icon.sizes === "256x256"),
+        `the page's manifest reads without an error (${errors.join("; ") || "none"}): ` +
+        `display ${data.display}, orientation ${data.orientation}, icons ${(data.icons || []).map((i) => i.sizes).join(" ")}`);
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  check(installabilityErrors.length === 0,
+        `the browser can install the page (${installabilityErrors.map((e) => e.errorId).join(", ") || "nothing against it"})`);
+}
+
+// After one visit the page starts again with the network off, asking the
+// server nothing.
+async function offline(page, server) {
+  const { until, read } = await looker(page);
+  const kept = await until(`navigator.serviceWorker.ready.then(() => caches.keys())
+                              .then((names) => names.length === 1 && names[0].startsWith("quovix-"))`, 20000);
+  check(kept, `the service worker keeps the page's files (${await read("caches.keys().then((n) => n.join(' '))")})`);
+  await page.setOfflineMode(true);
+  const asked = server.requests;
+  await page.reload();
+  const again = await looksOf(page);
+  await again.reaches("menu-0", "reloaded with the network off, the page");
+  check(server.requests === asked, `offline, the server was asked nothing (${server.requests - asked} requests)`);
+  await page.setOfflineMode(false);
+
+  // A new build: another page, and a service worker with another cache's
+  // name. The visit after it fills the new cache and drops the old; the
+  // visit after that is the new page.
+  const worker = fs.readFileSync(path.join(webDir, "service-worker.js"), "utf8");
+  const [oldCache] = worker.match(/quovix-[0-9a-f]+/);
+  const newCache = "quovix-0123456789abcdef";
+  const marker = "<!-- the next build -->";
+  server.replaced.set("service-worker.js", worker.replace(oldCache, newCache));
+  server.replaced.set("index.html", fs.readFileSync(path.join(webDir, "index.html"), "utf8")
+                                      .replace("<title>", `${marker}<title>`));
+  await page.reload();
+  const replaced = await until(`caches.keys().then((names) => names.join(" ") === "${newCache}")`, 20000);
+  await page.reload();
+  const newPage = await until(`document.documentElement.outerHTML.includes(${JSON.stringify(marker)})`, 10000);
+  check(replaced && newPage, `a new build replaces the kept files (caches: ${await read("caches.keys().then((n) => n.join(' '))")}; ` +
+        `the page after it ${newPage ? "is" : "is not"} the new one)`);
+  server.replaced.clear();
+}
+
+// Where the rackets' tops stand, in the Basic skin's white: the first of
+// a racket's height of white rows in each racket's column.
+function racketTops(rgba) {
+  const white = (x, y) => rgba[4 * (320 * y + x)] >= 248 && rgba[4 * (320 * y + x) + 1] >= 248 &&
+                          rgba[4 * (320 * y + x) + 2] >= 248;
+  const top = (x) => {
+    for (let y = 0, run = 0; y < 240; y++) {
+      run = white(x, y) ? run + 1 : 0;
+      if (run === RACKET_H) return y - RACKET_H + 1;
+    }
+    return -1;
   };
-  window.__audio = { callbacks: 0, loud: 0 };
-  const create = AudioContext.prototype.createScriptProcessor;
-  AudioContext.prototype.createScriptProcessor = function (...args) {
-    const node = create.apply(this, args);
-    let handler = null;
-    Object.defineProperty(node, "onaudioprocess", { get: () => handler, set: (h) => { handler = h; } });
-    node.addEventListener("audioprocess", (event) => {
-      if (handler) handler(event);
-      window.__audio.callbacks++;
-      const samples = event.outputBuffer.getChannelData(0);
-      if (samples.some((s) => s !== 0)) window.__audio.loud++;
-    });
-    return node;
+  return { left: top(LEFT_RACKET_X + 1), right: top(RIGHT_RACKET_X + 1) };
+}
+
+// A phone, held upright: the handheld's buttons on the screen, each a real
+// button of the game, two fingers at once in "2 players".
+async function touchPage(browser, url) {
+  const { page, read, until, reaches, canvasPixels } =
+    await openPage(browser, url, { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await until("window.__frames.count > 0", 30000);
+  const layout = await read(`(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+    const controls = {};
+    for (const c of document.querySelectorAll(".pad > div"))
+      controls[c.dataset.stick ? "stick" : c.dataset.button] = { ...box(c), shown: c.offsetParent !== null };
+    const canvas = document.getElementById("canvas");
+    return { controls, canvas: box(canvas), pixels: [canvas.width, canvas.height], ratio: devicePixelRatio, rendering: getComputedStyle(canvas).imageRendering,
+             scrolls: document.scrollingElement.scrollHeight > innerHeight || document.scrollingElement.scrollWidth > innerWidth,
+             touchAction: getComputedStyle(document.body).touchAction,
+             selects: getComputedStyle(document.body).userSelect };
+  })()`);
+  const shown = Object.entries(layout.controls).filter(([, c]) => c.shown && c.w >= 44 && c.h >= 44).map(([n]) => n);
+  check(["stick", "8", "13", "10", "15", "14"].every((n) => shown.includes(n)),
+        `on a touch screen the stick, Start, B, L, Y and X show, each big enough for a thumb (${shown.join(" ")})`);
+  const devicePixels = layout.canvas.w * layout.ratio;
+  const multiple = devicePixels / 320;
+  check(layout.pixels[0] === 320 && layout.pixels[1] === 240 && Math.abs(multiple - Math.round(multiple)) < 0.01 &&
+        Math.round(multiple) >= 2 && ["pixelated", "crisp-edges"].includes(layout.rendering),
+        `the ${layout.pixels.join("x")} canvas is shown ${multiple.toFixed(2)} times the display's pixels ` +
+        `(${layout.ratio} of them a CSS pixel), crisp`);
+  check(!layout.scrolls && layout.touchAction === "none" && layout.selects === "none",
+        `the page neither scrolls nor zooms nor selects (touch-action ${layout.touchAction}, user-select ${layout.selects})`);
+
+  // Touches by the protocol, as a touch screen sends them: every finger down
+  // at once in each message.
+  let fingers = [];
+  const at = (name, part = 0.5) => {
+    const c = layout.controls[name];
+    return { x: c.x + c.w / 2, y: c.y + c.h * part };
   };
-  // A gamepad the test plugs in: the browser's standard layout, 17 buttons
-  // and 4 axes, in the first of four slots.
-  window.__pad = null;
-  navigator.getGamepads = () => [window.__pad, null, null, null];
+  async function touch(points) {
+    const type = points.length > fingers.length ? "touchStart" : points.length < fingers.length ? "touchEnd" : "touchMove";
+    fingers = points;
+    await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  }
+  async function tap(point) {
+    await touch([{ ...point, id: 1 }]);
+    await sleep(80);
+    await touch([]);
+    await sleep(200);
+  }
+  const STICK_UP = 0.25, STICK_DOWN = 0.75;
+
+  await reaches("menu-0", "on a phone, the title slides into the menu");
+  await tap(at("8"));
+  await reaches("chooser-1", "a tap on Start");
+  await tap(at("stick", STICK_DOWN));
+  await reaches("chooser-2", "a tap on the stick's lower half");
+  await tap(at("13"));
+  await reaches("menu-back", "a tap on B");
+
+  // "2 players": down twice, Start, Start on Basic; then a thumb on the
+  // stick's upper half and one on Y together move both rackets up, and
+  // stop them when they let go.
+  await tap(at("stick", STICK_DOWN));
+  await tap(at("stick", STICK_DOWN));
+  await tap(at("8"));
+  await tap(at("8"));
+  await sleep(1500);
+  const start = racketTops(await canvasPixels());
+  await touch([{ ...at("stick", STICK_UP), id: 1 }]);
+  await touch([{ ...at("stick", STICK_UP), id: 1 }, { ...at("15"), id: 2 }]);
+  await sleep(250);
+  await touch([]);
+  await sleep(200);
+  const moved = racketTops(await canvasPixels());
+  await sleep(300);
+  const still = racketTops(await canvasPixels());
+  check(start.left > 0 && start.right > 0 && moved.left < start.left && moved.right < start.right &&
+        still.left === moved.left && still.right === moved.right,
+        `two thumbs at once move both rackets up and let them stop (left ${start.left} to ${moved.left}, ` +
+        `right ${start.right} to ${moved.right}, then ${still.left} and ${still.right})`);
+  await page.close();
 }
 
 async function main() {
   const server = await serve(path.resolve(webDir));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--window-size=1280,900"],
-  });
+  const browser = await launch();
   measured.native_fps = +nativeFps.toFixed(1);
   try {
-    const page = await browser.newPage();
-    // An uncaught error in the page (a trap of the game's code) fails the run.
-    page.on("pageerror", (error) => check(false, `the page runs without an error: ${error.message}`));
-    page.on("console", (message) => { if (message.type() === "error") console.log(`console: ${message.text()}`); });
-    await page.setViewport({ width: 1280, height: 900 });
-    await page.evaluateOnNewDocument(instrument);
-    await page.goto(url);
-
-    // Every look into the page goes through the protocol without a user
-    // gesture (puppeteer's own evaluate makes one, which would let the sound
-    // start without a press).
-    const cdp = await page.createCDPSession();
-    async function read(expression) {
-      const answer = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
-      if (answer.exceptionDetails) throw new Error(`${expression}: ${answer.exceptionDetails.text}`);
-      return answer.result.value;
-    }
-    async function until(expression, ms) {
-      const end = Date.now() + ms;
-      while (Date.now() < end) {
-        if (await read(expression)) return true;
-        await new Promise((r) => setTimeout(r, 25));
-      }
-      return false;
-    }
-    const canvasPixels = () => read(`Array.from(document.getElementById("canvas").getContext("2d")
-                                     .getImageData(0, 0, 320, 240).data)`);
-    // Waits until the canvas shows the native frame; the fewest pixels that
-    // differed on the way, if it never does.
-    async function reaches(shot, what) {
-      const native = readPpm(path.join(shotsDir, `${shot}.ppm`));
-      const end = Date.now() + SETTLE_MS;
-      let fewest = native.width * native.height;
-      while (Date.now() < end) {
-        fewest = Math.min(fewest, differences(native, await canvasPixels()));
-        if (fewest === 0) break;
-        await new Promise((r) => setTimeout(r, 50));
-      }
-      return check(fewest === 0, `${what}: the canvas shows the native ${shot} frame` +
-                   (fewest ? ` (${fewest} pixels differ at best)` : ""));
-    }
-    async function press(key) {
-      await page.keyboard.down(key);
-      await new Promise((r) => setTimeout(r, 60));
-      await page.keyboard.up(key);
-    }
-
-    if (!check(await until("window.__frames.count > 0", 30000), "the page shows a frame")) throw new Error("no frame");
-    measured.first_frame_ms = Math.round(await read("window.__frames.times[0]"));
-    const size = await read(`(() => { const c = document.getElementById("canvas");
-      return { w: c.width, h: c.height, css: c.getBoundingClientRect().width, focused: document.activeElement === c,
-               rendering: getComputedStyle(c).imageRendering }; })()`);
-    check(size.w === 320 && size.h === 240 && size.css % 320 === 0 && size.css >= 640,
-          `the 320x240 canvas is scaled by a whole multiple (${size.css / 320}x)`);
-    check(["pixelated", "crisp-edges"].includes(size.rendering), `the canvas is drawn with crisp pixels (${size.rendering})`);
-    check(size.focused, "the canvas has the focus");
-    const sound = () => read(`({ state: Module.SDL2.audioContext.state, loud: window.__audio.loud,
-                                 callbacks: window.__audio.callbacks,
-                                 note: document.getElementById("sound").textContent })`);
-    await until("!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)", 10000);
-
-    await reaches("menu-0", "the title slides into the menu");
-    const before = await sound();
-    measured.audio_before_press = before.state;
-    check(before.state === "suspended" && before.loud === 0 && /first key press or click/.test(before.note),
-          `before any press the sound waits (audio ${before.state}) and the page says how to start it`);
-
-    await press("ArrowDown");
-    await reaches("menu-1", "Down");
-    await until("window.__audio.loud > 0", 5000);
-    const after = await sound();
-    measured.audio_after_press = after.state;
-    check(after.state === "running" && after.loud > 0 && after.note === "Sound on.",
-          `the sound runs after a key press (${after.loud} of ${after.callbacks} audio callbacks carry sound)`);
-    await press("ArrowUp");
-    await reaches("menu-0-again", "Up");
-    await press("Enter");
-    await reaches("chooser-1", "Enter");
-    // The menu draws only what moves: its pace is the title's slide back in,
-    // every step of which is a frame of its own, after the title has been
-    // held still for a moment.
-    const escaped = await read("performance.now()");
-    await press("Escape");
-    // While the title slides, nothing heavier than a look at the clock: a
-    // look at the pixels holds the page's thread for tens of milliseconds.
-    await until(`(() => { const times = window.__frames.times, last = times[times.length - 1];
-                          return last > ${escaped} && performance.now() - last > 2 * ${titleHoldMsText}; })()`,
-                SETTLE_MS);
-    if (await reaches("menu-back", "Escape")) {
-      const times = await read(`window.__frames.times.filter((t) => t > ${escaped})`);
-      const held = times.findIndex((t, i) => i > 0 && t - times[i - 1] >= titleHeldMs);
-      paceCheck("the menu", held < 0 ? times : times.slice(held), 20, "in the title's slide", true);
-    }
-
-    // A gamepad plugged in now, long after start-up, in the browser's
-    // standard layout: Start accepts, the D-pad moves the cursor, B backs out.
-    await read(`(() => {
-      window.__pad = { id: "test pad (STANDARD GAMEPAD)", index: 0, mapping: "standard", connected: true,
-                       timestamp: performance.now(), axes: [0, 0, 0, 0],
-                       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-      const event = new Event("gamepadconnected");
-      event.gamepad = window.__pad;
-      window.dispatchEvent(event);
-    })()`);
-    async function padPress(button) {
-      for (const down of [true, false]) {
-        await read(`window.__pad.buttons[${button}] = { pressed: ${down}, value: ${down ? 1 : 0} };
-                    window.__pad.timestamp = performance.now();`);
-        await new Promise((r) => setTimeout(r, 600));
-      }
-    }
-    await new Promise((r) => setTimeout(r, 600));
-    await padPress(9);
-    await reaches("chooser-1", "the gamepad's Start (9)");
-    await padPress(13);
-    await reaches("chooser-2", "the gamepad's D-pad down (13)");
-    await padPress(1);
-    await reaches("menu-back", "the gamepad's B (1)");
-
-    // A match, "1 player" in the Basic skin, at the menu's pace: the frames'
-    // spacing, leaving out the serve's pauses.
-    await press("Enter");
-    await reaches("chooser-1", "Enter");
-    await press("Enter");
-    await new Promise((r) => setTimeout(r, 4000));
-    paceCheck("a match", await read("window.__frames.times.slice(-300).filter((x) => x >= performance.now() - 3000)"),
-              50, "in three seconds", false);
-
-    // Full screen: the button, then F11 back; the picture stays a whole multiple.
-    await page.click("#fullscreen");
-    await until("document.fullscreenElement === document.getElementById('screen')", 3000);
-    const full = await read(`({ on: document.fullscreenElement === document.getElementById("screen"),
-                                css: document.getElementById("canvas").getBoundingClientRect().width })`);
-    check(full.on && full.css % 320 === 0, `the button switches to full screen (${full.css / 320}x)`);
-    await press("F11");
-    check(await until("document.fullscreenElement === null", 3000), "F11 switches back");
-
-    // Out of the match through the pause screen, then "Quit": the exit
-    // handler runs and the page says the game has ended.
-    await press("Enter");
-    await new Promise((r) => setTimeout(r, 300));
-    await press("Escape");
-    await reaches("menu-0", "Enter then Escape in a match");
-    await press("ArrowUp");
-    await reaches("menu-quit", "Up from the first entry");
-    await press("Enter");
-    const ended = await until(`/has ended/.test(document.getElementById("status").textContent)`, 10000);
-    check(ended, `Quit ends the game and the page says so ("${await read('document.getElementById("status").textContent')}")`);
+    const page = await deskPage(browser, url);
+    await installable(page);
+    await offline(page, server);
+    await page.close();
+    await touchPage(browser, url);
   } finally {
     await browser.close();
     server.close();

@@ -1,0 +1,86 @@
+// The game's waits in the browser (src/web.cpp awaits them): a sleep to a
+// moment of performance.now(), and the still screens' rest until something
+// may have changed. No timer runs while the game rests, and none, with no
+// frame drawn, while the page is hidden; the music stops with it. The touch
+// controls' presses wait here until the game takes them.
+var quovixWaits = (() => {
+  let resumeGame = null; // ends the wait in progress
+  let wakeAt = null;     // when a sleep ends; null while resting
+  let timer = 0;
+  const presses = [];
+  // A timer set from a timer's callback is held back 4 ms or more once they
+  // nest: every timer's end goes on from a message instead, and the timer
+  // set next (by the game, or below) is nobody's child.
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    if (document.hidden) return;
+    if (wakeAt !== null && exact && performance.now() < wakeAt) {
+      setTimer();
+      return;
+    }
+    const resume = resumeGame;
+    resumeGame = null;
+    if (resume) resume();
+  };
+  function endWait() {
+    clearTimeout(timer);
+    timer = 0;
+    channel.port2.postMessage(0);
+  }
+  // A timer counts whole milliseconds from when it is set (the rest of its
+  // delay is dropped) and comes a tenth to four tenths of a millisecond
+  // after them; where in the game's millisecond it comes is where the timer
+  // was set, and only which millisecond can be chosen. A sleep before a
+  // frame that is drawn ends within the millisecond of the tick counter
+  // that begins at wakeAt: its timer comes no later than in it, and up to
+  // half a millisecond before it, the rest waited for by timers of no delay
+  // (each a few hundredths of a millisecond). Any other sleep has one timer
+  // that comes in that millisecond or the next.
+  const LATE_AT_MOST_MS = 0.45;
+  let exact = false;
+  function setTimer() {
+    if (document.hidden || !resumeGame || wakeAt === null) return;
+    const left = wakeAt - performance.now();
+    timer = setTimeout(endWait, Math.max(0, exact ? Math.floor(left + LATE_AT_MOST_MS) : Math.ceil(left)));
+  }
+  function somethingCame() {
+    if (resumeGame && wakeAt === null && !document.hidden) endWait();
+  }
+  ["keydown", "keyup", "resize", "gamepadconnected", "gamepaddisconnected"].forEach(
+    (type) => window.addEventListener(type, somethingCame, true));
+  document.addEventListener("fullscreenchange", somethingCame);
+
+  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  let musicWasOn = false;
+  document.addEventListener("visibilitychange", () => {
+    const context = audioContext();
+    if (document.hidden) {
+      clearTimeout(timer);
+      timer = 0;
+      musicWasOn = !!context && context.state === "running";
+      if (musicWasOn) context.suspend();
+      return;
+    }
+    if (musicWasOn && context) context.resume();
+    if (wakeAt === null) somethingCame();
+    else setTimer();
+  });
+
+  return {
+    sleepUntil(at, beforeDrawnFrame) {
+      exact = beforeDrawnFrame;
+      return new Promise((resume) => { resumeGame = resume; wakeAt = at; setTimer(); });
+    },
+    rest() {
+      return new Promise((resume) => { resumeGame = resume; wakeAt = null; });
+    },
+    // A touch control's press or release of one of the handheld's buttons.
+    press(button, down) {
+      presses.push(2 * button + (down ? 1 : 0));
+      somethingCame();
+    },
+    hasPress() { return presses.length > 0; },
+    takePress() { return presses.length > 0 ? presses.shift() : -1; },
+  };
+})();
+Module.quovixWaits = quovixWaits;
