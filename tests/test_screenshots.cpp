@@ -364,8 +364,9 @@ TEST_F(ScreenshotTest, TheCommittedShotsAreTheToolsOutputNow)
     for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
 #ifdef QUOVIX_HANDHELD
-            // docs/ shows the desktop game, whose pause panels name desk keys.
-            if (std::string(c.name) == "pause")
+            // docs/ shows the desktop game, whose pause panels and end
+            // screen name desk keys.
+            if (std::string(c.name) == "pause" || std::string(c.name) == "gameover")
                 continue;
 #endif
             std::string committed = std::string(source) + "/docs/" + c.name +
