@@ -226,15 +226,20 @@ declare -A elf_magic=(
 elf_mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
 
 # In a user namespace of its own (with its own binfmt_misc, processes and
-# mounts): the device's root with the case's files over it, a small /dev
+# mounts; see below for a chroot): the device's root with the case's files over it, a small /dev
 # with the host's null, zero and random and the case's stand-in nodes, a
 # framebuffer that fills as a real one does, and the case's /harness.sh run
 # there by the device's bash.
 device_setup='set -e
-lower=$1 case=$2 qemu=$3 magic=$4 mask=$5
+lower=$1 case=$2 qemu=$3 magic=$4 mask=$5 entry=$6 shared=$7
+# (Sharing the machine'"'"'s mounts, as in a chroot: the ones changed here made
+# private first.)
+if [ "$shared" = yes ]; then
+  for m in "$(findmnt -n -o TARGET -T "$case")" "$(findmnt -n -o TARGET -T /proc)"; do mount --make-rprivate "$m"; done
+fi
 mount -t proc proc /proc
-mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-echo ":device:M::$magic:$mask:$qemu:F" >/proc/sys/fs/binfmt_misc/register
+mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+echo ":$entry:M::$magic:$mask:$qemu:F" >/proc/sys/fs/binfmt_misc/register
 r=$case/root
 mkdir -p "$case/work" "$r"
 mount -t overlay overlay -o "lowerdir=$lower,upperdir=$case/upper,workdir=$case/work" "$r"
@@ -248,10 +253,24 @@ mkdir -p "$case/fb" "$r/dev/shm"
 mount -t tmpfs -o size=600k fb "$case/fb"
 : >"$case/fb/fb0"; : >"$r/dev/fb0"; mount --bind "$case/fb/fb0" "$r/dev/fb0"
 while read -r node; do [ -z "$node" ] || { mkdir -p "$(dirname "$r$node")"; : >"$r$node"; }; done <"$case/dev-nodes"
-exec chroot "$r" /bin/bash /harness.sh'
+status=0
+chroot "$r" /bin/bash /harness.sh || status=$?
+echo -1 >"/proc/sys/fs/binfmt_misc/$entry"
+exit $status'
+# A user namespace cannot be made inside a chroot: there, as root, the
+# emulator is registered with the machine's own binfmt_misc, under a name of
+# this run's, for the case's time.
+if unshare --user --map-root-user true 2>/dev/null; then
+  in_namespace=(unshare --user --map-root-user --mount --pid --fork --kill-child)
+  shared_binfmt=no
+else
+  in_namespace=(unshare --mount --propagation unchanged --pid --fork --kill-child)
+  shared_binfmt=yes
+  echo "test_port: no user namespace here: the emulators go to the machine's binfmt_misc as quovix-port-$$-* while a case runs"
+fi
 run_on_device() { # ARCH CASE_DIR
-  unshare --user --map-root-user --mount --pid --fork --kill-child \
-    bash -c "$device_setup" device-setup "${device[$1]}" "$2" "${qemu_bin[$1]}" "${elf_magic[$1]}" "$elf_mask"
+  "${in_namespace[@]}" bash -c "$device_setup" device-setup "${device[$1]}" "$2" "${qemu_bin[$1]}" \
+    "${elf_magic[$1]}" "$elf_mask" "quovix-port-$$-$1" "$shared_binfmt"
 }
 
 # --- The stand-ins for what a device provides.
@@ -412,7 +431,7 @@ write_harness() { # write_harness UPPER ACTION GAME ENV...
     echo 'wait $launcher; echo $? >/notes/status'
     # What is left, once the zombies are gone: none but this harness.
     echo 'for i in $(seq 50); do'
-    echo '  left=$(me=$BASHPID; ps -eo pid=,ppid=,stat=,args= | awk -v me=$me '"'"'$1 != 1 && $1 != me && $2 != me && $3 !~ /^Z/'"'"')'
+    echo '  left=$(me=$BASHPID; ps -eo pid=,ppid=,stat=,args= | awk -v me=$me -v top=$$ '"'"'$1 != 1 && $1 != top && $1 != me && $2 != me && $3 !~ /^Z/'"'"')'
     echo '  [ -z "$left" ] && break; sleep 0.1'
     echo 'done'
     echo 'echo "$left" >/notes/left'

@@ -5,6 +5,17 @@
 
 #include "quovix.h"
 
+// The mixer's buffer: 1024 samples, 46 ms at 22050 Hz. A browser plays at
+// its own rate, 44100 or 48000 Hz, with as many samples a buffer: twice as
+// many there keep the buffer's time, and halve the round trips between the
+// browser's audio thread and the page that each buffer costs.
+constexpr int MIXER_RATE = 22050;
+#ifdef QUOVIX_WEB
+constexpr int MIXER_BUFFER_SAMPLES = 2048;
+#else
+constexpr int MIXER_BUFFER_SAMPLES = 1024;
+#endif
+
 // The window's icon, its cyan ground left out through a mask of our own,
 // which classic SDL 1.2 and SDL 1.2 on SDL2 both take as it stands: a bit
 // for each pixel, 1 where it shows, the leftmost pixel in the high bit, each
@@ -132,7 +143,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     SDL_WM_SetCaption("Quovix", nullptr);
     // Sound is optional: without audio output the game plays on silent,
     // with no music or beep loaded for a mixer that isn't there.
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) == 0) {
+    if (Mix_OpenAudio(MIXER_RATE, AUDIO_S16LSB, 2, MIXER_BUFFER_SAMPLES) == 0) {
         init_sounds(game);
     } else {
         game->music = nullptr;

@@ -32,11 +32,11 @@ var quovixWaits = (() => {
   // after them; where in the game's millisecond it comes is where the timer
   // was set, and only which millisecond can be chosen. A sleep before a
   // frame that is drawn ends within the millisecond of the tick counter
-  // that begins at wakeAt: its timer comes no later than in it, and up to
-  // half a millisecond before it, the rest waited for by timers of no delay
-  // (each a few hundredths of a millisecond). Any other sleep has one timer
+  // that begins at wakeAt: its timer comes in it or up to a few tenths of a
+  // millisecond before it, the rest waited for by timers of no delay (each
+  // a few hundredths of a millisecond), and seldom after it. Any other sleep has one timer
   // that comes in that millisecond or the next.
-  const LATE_AT_MOST_MS = 0.45;
+  const LATE_AT_MOST_MS = 0.6;
   let exact = false;
   function setTimer() {
     if (document.hidden || !resumeGame || wakeAt === null) return;
