@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds the game alone, then starts it from the project folder.
-#   ./play.sh               build and play
-#   ./play.sh --build-only  build only
+#   ./play.sh [--scale N] [--fullscreen]  build and play (the game's options)
+#   ./play.sh --build-only                build only
 # The build goes to build/, or QUOVIX_BUILD_DIR, and the game started is the
 # one just built there.
 set -euo pipefail
@@ -10,7 +10,4 @@ cd -- "$project_root"
 build_dir=${QUOVIX_BUILD_DIR:-build}
 scripts/setup.sh --game
 [ "${1:-}" = --build-only ] && { echo "Built. Start the game with ./play.sh"; exit 0; }
-# A bigger, crisp window where the SDL 1.2 library can scale one.
-export SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}"
-export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
-exec "$build_dir/quovix"
+exec "$build_dir/quovix" "$@"

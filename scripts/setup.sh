@@ -22,8 +22,9 @@ packages=()
 if ! installed libsdl1.2-dev && ! installed libsdl1.2-compat-dev; then
   packages+=(libsdl1.2-compat-dev)
 fi
+# Xlib for the window manager's work area, which sizes the desk's window.
 packages+=(build-essential cmake pkg-config
-           libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
+           libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libx11-dev)
 [ "$scope" = everything ] && packages+=(libgtest-dev libbenchmark-dev)
 packages+=("$@")
 scripts/install_missing.sh "${packages[@]}"

@@ -7,14 +7,20 @@
 // with Ctrl) pass through untouched, as does everything on the handheld. A
 // termination signal arrives as a quit request on every build.
 //
-// The game always draws on its 320x240 16-bit screen. Where the SDL library
-// cannot scale a window (classic SDL 1.2), a desktop build shows that screen
-// itself in a window a whole number of times bigger, in the display's own
-// depth; SDL 1.2 on SDL2 scales the window by itself.
+// The game always draws on its 320x240 16-bit screen. A desktop build shows
+// that screen itself in a window a whole number of times bigger, in the
+// display's own depth, on either SDL 1.2 library.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "quovix.h"
+
+#if defined(QUOVIX_HAS_X11) && !defined(QUOVIX_WEB)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 // At a desk, the still screens sleep on the X server's connection.
 #if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_WEB) && defined(SDL_VIDEO_DRIVER_X11)
@@ -112,9 +118,12 @@ void desktop_note_joystick(SDL_Joystick *joystick)
                                               SDL_JoystickNumHats(joystick) != 0);
 }
 
-static void make_button_event(SDL_Event *event, int pressed, int button)
+// The joystick number of the presses the desk's keys make: no joystick has
+// it, so a screen can tell the desk's keys from the handheld's buttons.
+constexpr Uint8 DESK_KEYS = 255;
+
+static void make_button_event(SDL_Event *event, int pressed, int button, Uint8 which = 0)
 {
-    Uint8 which = 0;
     event->type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
     event->jbutton.type = event->type;
     event->jbutton.which = which;
@@ -130,17 +139,7 @@ static int switches_screen(const SDL_keysym &keysym)
     return 0;
 }
 
-// Where the library cannot switch, nothing changes and the game goes on.
-// After a switch the last frame is shown again at once: SDL 1.2 on SDL2
-// leaves the new window unpainted until the next flip, and a screen that
-// waits for a press (game over) makes none. It is shown as it stands, not
-// flipped: the switch can come in the middle of a screen's event batch.
-static void toggle_fullscreen()
-{
-    SDL_Surface *screen = SDL_GetVideoSurface();
-    if (screen != nullptr && SDL_WM_ToggleFullScreen(screen))
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
-}
+static void toggle_fullscreen();
 
 // Returns 0 for a key that belongs to the screen switch, not to the game.
 static int translate_key(SDL_Event *event)
@@ -160,13 +159,20 @@ static int translate_key(SDL_Event *event)
         if (entry.key != key)
             continue;
         if (entry.buttons[1] != -1) {
-            make_button_event(&held_back, pressed, entry.buttons[1]);
+            make_button_event(&held_back, pressed, entry.buttons[1], DESK_KEYS);
             has_held_back = 1;
         }
-        make_button_event(event, pressed, entry.buttons[0]);
+        make_button_event(event, pressed, entry.buttons[0], DESK_KEYS);
         return 1;
     }
     return 1;
+}
+
+// Of the desk's keys only Escape stands for L.
+int desk_escape_pressed(const SDL_Event *event)
+{
+    return event->type == SDL_JOYBUTTONDOWN && event->jbutton.which == DESK_KEYS &&
+           event->jbutton.button == BUTTON_L;
 }
 
 // Returns 0 for a gamepad button that stands for none of the handheld's.
@@ -251,18 +257,76 @@ static int take_held_back(SDL_Event *event)
     return 1;
 }
 
-// The library this build runs on scales its window itself: SDL 1.2 on SDL2
-// (its versions start at 1.2.50) does, as SDL12COMPAT_WINDOW_SCALING asks.
-static int library_scales_window()
+// The desk shows the game's 320x240 5-6-5 screen itself in a window of the
+// display's own depth, a whole number of times bigger, on classic SDL 1.2
+// and on SDL 1.2 on SDL2 alike: only the tiles that changed are scaled and
+// sent. On the full screen the picture is the largest multiple that fits,
+// centred on black. The dummy driver (the tests) and a display of palette
+// colours get the screen itself, at 320x240.
+static SDL_Surface *window = nullptr;       // the video surface, or null
+static SDL_Surface *shown_screen = nullptr; // the game's screen shown in it
+static int window_scale = 1;
+static int picture_x = 0, picture_y = 0; // the picture's corner in the window
+static int full_screen = 0;
+// The whole display, the part of it a window may take, and its depth,
+// read before the first window.
+static int display_w = 0, display_h = 0, display_depth = 0;
+static int usable_w = 0, usable_h = 0;
+// From the command line: the window's scale (0: from the display), and
+// whether to start on the full screen.
+static int asked_scale = 0;
+static int asked_full_screen = 0;
+
+// SDL 1.2 on SDL2 shows its video surface through an SDL2 renderer, by
+// default on the GPU's GL: for a window the game has already scaled, SDL2's
+// software renderer into the window's X11 shared memory costs less and
+// needs no GL driver. Only on X11, where that memory is; a choice already
+// made in the environment stands.
+void prepare_display()
 {
-    return runs_on_sdl2();
+    if (!runs_on_sdl2())
+        return;
+    // The game scales its window itself: sdl12-compat's own scaling on top
+    // would make it bigger than the display.
+    setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    const char *display = getenv("DISPLAY");
+    if (display == nullptr || *display == '\0' ||
+        (driver != nullptr && *driver != '\0' && strcmp(driver, "x11") != 0))
+        return;
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 }
 
-// The window the screen is shown in when it is not the screen itself, null
-// otherwise; the screen it shows and how many times bigger.
-static SDL_Surface *window = nullptr;
-static SDL_Surface *shown_screen = nullptr;
-static int window_scale = 1;
+[[noreturn]] static void refuse_arguments(const char *why, const char *argument)
+{
+    fprintf(stderr,
+            "quovix: %s '%s' (the game takes --scale N, from 1 to the largest that fits the "
+            "display, and --fullscreen)\n",
+            why, argument);
+    exit(2);
+}
+
+void read_desk_arguments(int argc, char **argv)
+{
+    for (int n = 1; n < argc; n++) {
+        const char *argument = argv[n];
+        if (strcmp(argument, "--fullscreen") == 0) {
+            asked_full_screen = 1;
+            continue;
+        }
+        if (strcmp(argument, "--scale") != 0)
+            refuse_arguments("unknown argument", argument);
+        if (n + 1 >= argc)
+            refuse_arguments("no number after", argument);
+        const char *number = argv[++n];
+        char *end = nullptr;
+        long scale = strtol(number, &end, 10);
+        if (end == number || *end != '\0' || scale < 1 || scale > SCALE_MOST)
+            refuse_arguments("not a scale", number);
+        asked_scale = static_cast<int>(scale);
+    }
+}
 
 // A display of 2, 3 or 4 bytes a pixel, whose colours are its pixels' bits.
 static int shows_true_colour(const SDL_PixelFormat *format)
@@ -270,27 +334,140 @@ static int shows_true_colour(const SDL_PixelFormat *format)
     return format->palette == nullptr && format->BytesPerPixel >= 2;
 }
 
+// The browser's page scales the canvas itself.
+static int shows_own_window(const SDL_VideoInfo *display)
+{
+#ifdef QUOVIX_WEB
+    (void)display;
+    return 0;
+#else
+    char name[32];
+    return display != nullptr && shows_true_colour(display->vfmt) &&
+           SDL_VideoDriverName(name, sizeof name) != nullptr && strcmp(name, "dummy") != 0;
+#endif
+}
+
+// The part of the display a window may take: the work area the window
+// manager publishes for the current desktop (_NET_WORKAREA: the display
+// without its panels), read on a connection of its own before the window
+// opens; the whole display where there is none.
+#if defined(QUOVIX_HAS_X11) && !defined(QUOVIX_WEB)
+static long root_cardinal(Display *x, const char *name, long index, long fallback)
+{
+    Atom property = XInternAtom(x, name, True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    long value = fallback;
+    if (property != None &&
+        XGetWindowProperty(x, DefaultRootWindow(x), property, index, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        value = reinterpret_cast<long *>(data)[0];
+    if (data != nullptr)
+        XFree(data);
+    return value;
+}
+
+static void usable_size(int *w, int *h)
+{
+    char name[32];
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr || strcmp(name, "x11") != 0)
+        return;
+    Display *x = XOpenDisplay(nullptr);
+    if (x == nullptr)
+        return;
+    const long desktop = root_cardinal(x, "_NET_CURRENT_DESKTOP", 0, 0);
+    const long area_w = root_cardinal(x, "_NET_WORKAREA", desktop * 4 + 2, 0);
+    const long area_h = root_cardinal(x, "_NET_WORKAREA", desktop * 4 + 3, 0);
+    XCloseDisplay(x);
+    if (area_w > 0 && area_w < *w)
+        *w = static_cast<int>(area_w);
+    if (area_h > 0 && area_h < *h)
+        *h = static_cast<int>(area_h);
+}
+#else
+static void usable_size(int *w, int *h)
+{
+    (void)w;
+    (void)h;
+}
+#endif
+
+// Opens the window or the full screen at the scale that fits, the picture
+// centred in it; null when the library refuses.
+static SDL_Surface *open_window(int on_full_screen)
+{
+    const int scale = on_full_screen ? full_screen_scale_for(display_w, display_h)
+                      : asked_scale > 0 ? asked_scale
+                                        : window_scale_for(usable_w, usable_h);
+    SDL_Surface *opened = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, display_depth,
+                                           on_full_screen ? SDL_FULLSCREEN : 0);
+    if (opened == nullptr)
+        return nullptr;
+    window = opened;
+    window_scale = scale;
+    full_screen = on_full_screen;
+    picture_x = (opened->w - SCREEN_W * scale) / 2;
+    picture_y = (opened->h - SCREEN_H * scale) / 2;
+    // What lies around the picture stays black.
+    if (picture_x > 0 || picture_y > 0) {
+        SDL_FillRect(opened, nullptr, 0);
+        SDL_UpdateRect(opened, 0, 0, 0, 0);
+    }
+    forget_presented();
+    return opened;
+}
+
 SDL_Surface *open_screen()
 {
     const SDL_VideoInfo *display = SDL_GetVideoInfo();
-    if (!library_scales_window() && display != nullptr && shows_true_colour(display->vfmt)) {
-        int scale = window_scale_for(display->current_w, display->current_h);
-        int depth = display->vfmt->BitsPerPixel;
-        if (scale > 1 || depth != SCREEN_BPP) {
-            window = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, depth, 0);
-            forget_presented();
-            if (window != nullptr) {
-                shown_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP,
-                                                    0xF800, 0x07E0, 0x001F, 0);
-                if (shown_screen != nullptr) {
-                    window_scale = scale;
-                    return shown_screen;
-                }
-            }
-        }
+    if (!shows_own_window(display)) {
+        window = nullptr;
+        return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     }
-    window = nullptr;
-    return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+    display_w = display->current_w;
+    display_h = display->current_h;
+    display_depth = display->vfmt->BitsPerPixel;
+    usable_w = display_w;
+    usable_h = display_h;
+    usable_size(&usable_w, &usable_h);
+    const int largest = largest_scale_for(usable_w, usable_h);
+    if (asked_scale > largest) {
+        fprintf(stderr, "quovix: --scale %d does not fit this display's %dx%d (at most %d)\n",
+                asked_scale, usable_w, usable_h, largest);
+        exit(2);
+    }
+    if (open_window(asked_full_screen) == nullptr && (!asked_full_screen || open_window(0) == nullptr))
+        return nullptr;
+    shown_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP, 0xF800,
+                                        0x07E0, 0x001F, 0);
+    return shown_screen;
+}
+
+// The changed tiles into the window, and sent.
+static int present_to_window(SDL_Surface *screen)
+{
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
+        return -1;
+    // The window is one buffer in memory (opened with no flags): what it
+    // shows already stands, and only the changes are sent.
+    static SDL_Rect changed[PRESENT_AREAS_MAX];
+    int count = present_changes(screen, window, window_scale, picture_x, picture_y, changed);
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    // Nothing changed, nothing to send (the X library would still wait on
+    // the server for it). SDL 1.2 on SDL2 shows every frame whole through
+    // its renderer whatever it is given, and a part of the window it is
+    // handed it shows only later, from its next event pump or delay, where
+    // a key pressed meanwhile (during the title's slide) has been seen to
+    // be lost: it is handed the whole window, which it shows at once.
+    if (count > 0 && runs_on_sdl2())
+        return SDL_Flip(window);
+    if (count > 0)
+        SDL_UpdateRects(window, count, changed);
+    return 0;
 }
 
 int show_screen(SDL_Surface *screen)
@@ -300,19 +477,38 @@ int show_screen(SDL_Surface *screen)
 #endif
     if (window == nullptr || screen != shown_screen)
         return SDL_Flip(screen);
-    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
-        return -1;
-    // The window is one buffer in memory (opened with no flags): what it
-    // shows already stands, and only the changes are sent.
-    static SDL_Rect changed[PRESENT_AREAS_MAX];
-    int count = present_changes(screen, window, window_scale, changed);
-    if (SDL_MUSTLOCK(window))
-        SDL_UnlockSurface(window);
-    // Nothing changed, nothing to send (the X library would still wait on
-    // the server for it).
-    if (count > 0)
-        SDL_UpdateRects(window, count, changed);
-    return 0;
+    return present_to_window(screen);
+}
+
+// Between the window and the full screen: the game's own window is opened
+// again at the other size and the last frame shown in it at once (a screen
+// that waits for a press, game over, makes no frame), as it stands: the
+// switch can come in the middle of a screen's event batch. Where the
+// library refuses the new size, the old one is opened again; where it
+// refuses that too, nothing can be shown. On the screen itself (the dummy
+// driver) the library is asked to switch, and shows the frame again where
+// it did.
+static void toggle_fullscreen()
+{
+    if (window == nullptr) {
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        if (screen != nullptr && SDL_WM_ToggleFullScreen(screen))
+            SDL_UpdateRect(screen, 0, 0, 0, 0);
+        return;
+    }
+    const int was_full_screen = full_screen;
+    if (open_window(!was_full_screen) == nullptr && open_window(was_full_screen) == nullptr)
+        fatal_error(SDL_GetError(), "Couldn't set the video mode");
+    // The window opened anew may never hear the releases of the keys held
+    // for the switch: classic SDL 1.2 would then drop the next press of
+    // Enter or F11 as a key already down, or take the next Enter for
+    // Alt+Enter. No key is held for the game after a switch.
+    int keys = 0;
+    Uint8 *held = SDL_GetKeyState(&keys);
+    if (held != nullptr && keys > 0)
+        memset(held, 0, static_cast<size_t>(keys));
+    SDL_SetModState(KMOD_NONE);
+    present_to_window(shown_screen);
 }
 
 // A picture drawn every frame is kept in the format of the screen it is
@@ -339,6 +535,23 @@ int desktop_translate_event(SDL_Event *event)
     return 1;
 }
 
+void prepare_display()
+{
+}
+
+int desk_escape_pressed(const SDL_Event *event)
+{
+    (void)event;
+    return 0;
+}
+
+// The handheld's program reads no arguments.
+void read_desk_arguments(int argc, char **argv)
+{
+    (void)argc;
+    (void)argv;
+}
+
 static int take_held_back(SDL_Event *event)
 {
     (void)event;
@@ -362,14 +575,24 @@ SDL_Surface *to_screen_format(SDL_Surface *picture)
 
 #endif
 
+int largest_scale_for(int display_w, int display_h)
+{
+    int scale = 1;
+    while (scale < SCALE_MOST && SCREEN_W * (scale + 1) <= display_w &&
+           SCREEN_H * (scale + 1) <= display_h)
+        scale++;
+    return scale;
+}
+
 int window_scale_for(int display_w, int display_h)
 {
-    if (display_w <= 0 || display_h <= 0)
-        return 1;
-    int scale = WINDOW_SCALE;
-    while (scale > 1 && (SCREEN_W * scale > display_w || SCREEN_H * scale > display_h))
-        scale--;
-    return scale;
+    const int largest = largest_scale_for(display_w, display_h);
+    return largest < WINDOW_SCALE ? largest : WINDOW_SCALE;
+}
+
+int full_screen_scale_for(int display_w, int display_h)
+{
+    return largest_scale_for(display_w, display_h);
 }
 
 static int translate_window_event(SDL_Event *event);
@@ -759,7 +982,7 @@ static void scale_row_3_bytes(const Uint16 *from, int count, Uint8 *to, int scal
 
 // One area of the screen, in the screen's pixels.
 static void present_area(const SDL_Surface *screen, SDL_Surface *target, int scale,
-                         const SDL_Rect &area)
+                         int origin_x, int origin_y, const SDL_Rect &area)
 {
     static PixelTables tables;
     static int tables_made = 0;
@@ -773,8 +996,9 @@ static void present_area(const SDL_Surface *screen, SDL_Surface *target, int sca
         const Uint16 *from = reinterpret_cast<const Uint16 *>(
                                  static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch) +
                              area.x;
-        Uint8 *to = static_cast<Uint8 *>(target->pixels) + y * scale * target->pitch +
-                    static_cast<size_t>(area.x) * scale * bytes;
+        Uint8 *to = static_cast<Uint8 *>(target->pixels) +
+                    static_cast<size_t>(origin_y + y * scale) * target->pitch +
+                    static_cast<size_t>(origin_x + area.x * scale) * bytes;
         if (bytes == 4)
             scale_row<Uint32>(from, area.w, to, scale, tables);
         else if (bytes == 2)
@@ -788,7 +1012,7 @@ static void present_area(const SDL_Surface *screen, SDL_Surface *target, int sca
 
 void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale)
 {
-    present_area(screen, target, scale, SDL_Rect{0, 0, SCREEN_W, SCREEN_H});
+    present_area(screen, target, scale, 0, 0, SDL_Rect{0, 0, SCREEN_W, SCREEN_H});
 }
 
 // What was last presented through present_changes, tile by tile: a match
@@ -846,7 +1070,8 @@ static int changed_runs(const SDL_Surface *screen, int tile_y, SDL_Rect *areas)
     return count;
 }
 
-int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, SDL_Rect *areas)
+int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, int origin_x,
+                    int origin_y, SDL_Rect *areas)
 {
     int count = 0;
     if (!presented_known) {
@@ -857,11 +1082,12 @@ int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, S
     }
     for (int n = 0; n < count; n++) {
         SDL_Rect &area = areas[n];
-        present_area(screen, target, scale, area);
+        present_area(screen, target, scale, origin_x, origin_y, area);
         for (int y = area.y; y < area.y + area.h; y++)
             memcpy(&presented[y][area.x], screen_row(screen, y) + area.x,
                    area.w * sizeof(Uint16));
-        area = SDL_Rect{static_cast<Sint16>(area.x * scale), static_cast<Sint16>(area.y * scale),
+        area = SDL_Rect{static_cast<Sint16>(origin_x + area.x * scale),
+                        static_cast<Sint16>(origin_y + area.y * scale),
                         static_cast<Uint16>(area.w * scale), static_cast<Uint16>(area.h * scale)};
     }
     presented_known = 1;

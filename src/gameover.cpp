@@ -59,7 +59,7 @@ struct EndText {
 constexpr int END_TEXTS = 4;
 
 // The end screen's texts for an outcome, from the top: "Game over" in the
-// match font, the result line and "Press start to continue" in the small one.
+// match font, the result line and the way on (CONTINUE_TEXT) in the small one.
 static void end_texts(int outcome, const Game *game, TTF_Font *small, EndText texts[END_TEXTS])
 {
     texts[0] = {game->font, "", SCREEN_W / 2, 1, 55, TOP_AT_Y};
@@ -79,7 +79,7 @@ static void end_texts(int outcome, const Game *game, TTF_Font *small, EndText te
         texts[2] = {nullptr, "", 0, 0, 0, TOP_AT_Y};
     }
     texts[3] = {small, "", SCREEN_W / 2, 1, SCREEN_H, BOTTOM_AT_Y};
-    replace_str(texts[3].text, "Press start to continue");
+    replace_str(texts[3].text, CONTINUE_TEXT);
 }
 
 static void draw_text(Game *game, const EndText &end)

@@ -114,6 +114,7 @@ void init_sdl(Game *game, Ball *ball, Racket *left, Racket *right)
     const char *display = choose_video_driver();
     atexit(Terminate);
 
+    prepare_display();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         if (display != nullptr && !SDL_WasInit(SDL_INIT_VIDEO))
             fatal_error(SDL_GetError(), "Quovix cannot open the display %s", display);

@@ -7,8 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    (void)argc;
-    (void)argv;
+    read_desk_arguments(argc, argv);
     Game game;
     Ball ball;
     Racket left;

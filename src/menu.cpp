@@ -19,6 +19,16 @@ static_assert(MENU_FIRST_Y + LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y,
               "the menu's last entry lies below the screen");
 static_assert(LINE_STEP >= LEAST_LINE_STEP, "too many menu entries for the screen");
 static_assert(MENU_ENTRIES < MODE_QUIT_PENDING, "an entry's number would read as a quit request");
+// The entry whose mode is MODE_QUIT.
+static constexpr int quit_entry()
+{
+    for (int entry = 0; entry < MENU_ENTRIES; entry++)
+        if (menu_entries[entry].mode == MODE_QUIT)
+            return entry;
+    return -1;
+}
+constexpr int QUIT_ENTRY = quit_entry();
+static_assert(QUIT_ENTRY >= 0, "the menu has no Quit entry");
 constexpr int TITLE_HOLD_MS = 500;
 constexpr int TITLE_RISE = 5;
 
@@ -77,6 +87,13 @@ static void handle_menu_event(const SDL_Event *event, Game *game, bool *choosing
             game->mode++;
         if (code == BUTTON_X || code == BUTTON_START)
             *choosing = false;
+        // At a desk Escape is "back" in the menu too: to "Quit" first,
+        // and from there out of the game.
+        if (desk_escape_pressed(event)) {
+            if (game->mode == QUIT_ENTRY)
+                *choosing = false;
+            game->mode = QUIT_ENTRY;
+        }
     }
     play_sound(game->beep2);
 }

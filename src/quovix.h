@@ -61,8 +61,10 @@ constexpr int SCREEN_H = 240;
 constexpr int SCREEN_BPP = 16;
 constexpr int FRAME_MS = 20; // a frame only after more than this
 // How many times bigger a desktop window shows the screen, where the display
-// has room (fewer where it has not).
+// has room (fewer where it has not); the full screen shows it as many times
+// as fit, and --scale asks for up to that.
 constexpr int WINDOW_SCALE = 3;
+constexpr int SCALE_MOST = 16;
 
 constexpr int RACKET_W = 4;
 constexpr int RACKET_H = 40;
@@ -307,6 +309,14 @@ SDL_Surface *render_text(TTF_Font *font, const char *text, SDL_Color color);
 // The longest text a screen draws, with its terminator: "Press start to
 // continue" has 23 characters.
 constexpr size_t TEXT_CHARS = 25;
+// The end screen's last line names the key that leaves it: the handheld's
+// Start button, or on a desk the Enter key that stands for it (Space does
+// too), as the pause panels name the desk's keys.
+#ifdef QUOVIX_HANDHELD
+constexpr const char *CONTINUE_TEXT = "Press start to continue";
+#else
+constexpr const char *CONTINUE_TEXT = "Press Enter to continue";
+#endif
 SDL_Surface *kept_text(TTF_Font *font, const char *text, SDL_Color color); // not to be freed
 SDL_Surface *kept_copy(SDL_Surface *picture, const SDL_Surface *screen); // not to be freed
 void forget_texts();
@@ -361,6 +371,8 @@ void show_gameover(int outcome, Game *game);
 // the handheld)
 void desktop_note_joystick(SDL_Joystick *joystick);
 int desktop_translate_event(SDL_Event *event);
+// The press the desk's Escape key makes, never a joystick's button.
+int desk_escape_pressed(const SDL_Event *event);
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
 // Where the screen is still, sleeps until an event may have come (at once
@@ -372,16 +384,27 @@ void wake_from_rest(); // from a signal handler: ends that sleep
 SDL_Surface *open_screen();                 // null when the library refuses
 int show_screen(SDL_Surface *screen);       // SDL_Flip's result
 SDL_Surface *to_screen_format(SDL_Surface *picture);
+// The largest whole multiple of the screen that a display holds (1 where
+// none does), up to SCALE_MOST; for a window at most WINDOW_SCALE of it.
+int largest_scale_for(int display_w, int display_h);
 int window_scale_for(int display_w, int display_h);
+int full_screen_scale_for(int display_w, int display_h);
+// Before SDL_Init: what the library is to be told of the display.
+void prepare_display();
+// --scale N and --fullscreen on a desktop build; any other argument ends
+// the program with status 2. The handheld's reads none.
+void read_desk_arguments(int argc, char **argv);
 // The 5-6-5 screen into a window of 2, 3 or 4 bytes a pixel (locked, at
 // least scale times the screen's size), each pixel a scale x scale block.
 void present_scaled(const SDL_Surface *screen, SDL_Surface *target, int scale);
 // The same for only what changed since the last call (all of it on the
-// first, and after forget_presented): the areas it scaled, in the target's
-// pixels, at most PRESENT_AREAS_MAX of them, whole tiles of the screen.
+// first, and after forget_presented), the picture's corner at the origin
+// in the target: the areas it scaled, in the target's pixels, at most
+// PRESENT_AREAS_MAX of them, whole tiles of the screen.
 constexpr int PRESENT_TILE = 16;
 constexpr int PRESENT_AREAS_MAX = (SCREEN_W / PRESENT_TILE) * (SCREEN_H / PRESENT_TILE) / 2 + 1;
-int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, SDL_Rect *areas);
+int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, int origin_x,
+                    int origin_y, SDL_Rect *areas);
 void forget_presented();
 
 // A fixed wait (the title's hold, the serve's, the Clock holds, the

@@ -55,13 +55,20 @@ while read -r width height name; do
   [ "$(png_size "$root/docs/$name")" = "${width}x$height" ] ||
     fail "docs/$name is $(png_size "$root/docs/$name"), the metainfo says ${width}x$height"
 done < <(sed -n 's|.*<image type="[a-z]*" width="\([0-9]*\)" height="\([0-9]*\)">.*/screenshots/\([^<]*\)</image>.*|\1 \2 \3|p' "$metainfo")
-[ "$shots" -ge 7 ] || fail "the metainfo shows $shots screenshot pictures"
+# Without a web page (QUOVIX_HOMEPAGE) the metainfo names no screenshots and
+# no address at all.
+if grep -q '<url ' "$metainfo"; then
+  [ "$shots" -ge 7 ] || fail "the metainfo shows $shots screenshot pictures"
+else
+  [ "$shots" -eq 0 ] || fail "the metainfo shows screenshots but names no web page"
+  grep -q -e 'https\?://' -e '<!--' "$metainfo" && fail "the metainfo names an address or keeps a comment of its template"
+fi
 
 step "the launcher's arguments"
 # ARGUMENTS | status | how standard output begins | lines on standard error
 cases=(
-"--help|0|Usage: quovix [-h|0"
-"-h|0|Usage: quovix [-h|0"
+"--help|0|Usage: quovix [--scale N] [--fullscreen]|0"
+"-h|0|Usage: quovix [--scale N] [--fullscreen]|0"
 "--version|0|quovix $version|0"
 "-v|0|quovix $version|0"
 "--bogus|2||1"
@@ -69,6 +76,10 @@ cases=(
 "-h -v|2||1"
 "-x|2||1"
 "-help|2||1"
+"--scale|2||1"
+"--scale 0|2||1"
+"--scale 2x|2||1"
+"--fullscreen --bogus|2||1"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r arguments status_wanted output_wanted errors_wanted <<<"$entry"

@@ -105,7 +105,7 @@ fake "$work/sudo/sudo" 'echo "sudo $*" >>"$FAKE_LOG"; exec "$@"'
 mkdir -p "$work/decoy/quovix/scripts"
 fake "$work/decoy/quovix/scripts/setup.sh" 'echo "decoy set-up" >>"$FAKE_LOG"'
 
-game="build-essential cmake pkg-config libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev"
+game="build-essential cmake pkg-config libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libx11-dev"
 all="$game libgtest-dev libbenchmark-dev"
 apt="apt-get -o DPkg::Lock::Timeout=600"
 sudo_apt="sudo env DEBIAN_FRONTEND=noninteractive $apt"

@@ -511,6 +511,64 @@ TEST_F(DesktopTest, DeskKeysAndPadButtonsAcceptAndBackOutOfTheChooser)
     }
 }
 
+// In the main menu Escape moves the cursor to "Quit", and from there leaves
+// the game; Enter there quits as well. Backspace, the handheld's own B and
+// L buttons and a pad's B and left shoulder keep the menu as it was: they
+// do nothing there.
+TEST_F(DesktopTest, EscapeInTheMainMenuGoesToQuitAndThenQuits)
+{
+    struct Press {
+        int key;    // a key, or 0 for the button
+        int button; // a joystick button
+    };
+    struct Case {
+        const char *what;
+        int joystick_buttons; // 0: none
+        std::vector<Press> presses;
+        int mode; // when the menu ended
+    };
+    const Press escape{SDLK_ESCAPE, 0}, backspace{SDLK_BACKSPACE, 0}, enter{SDLK_RETURN, 0},
+        up{SDLK_UP, 0}, space{SDLK_SPACE, 0};
+    const Case cases[] = {
+        {"Escape, Escape", 0, {escape, escape}, MODE_QUIT},
+        {"Escape, Enter", 0, {escape, enter}, MODE_QUIT},
+        {"Backspace, Space: 1 player", 0, {backspace, space}, MODE_ONE_PLAYER},
+        {"Down, Escape, Escape", 0, {{SDLK_DOWN, 0}, escape, escape}, MODE_QUIT},
+        {"Escape, Up, Space: Special", 0, {escape, up, space}, MODE_SPECIAL},
+        {"the handheld's B and L, then Space: 1 player", 19,
+         {{0, BUTTON_B}, {0, BUTTON_L}, space}, MODE_ONE_PLAYER},
+        {"a pad's B (east) and left shoulder, then Space: 1 player", 11,
+         {{0, 1}, {0, 4}, space}, MODE_ONE_PLAYER},
+    };
+    Records &r = started_game();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_seam();
+        if (c.joystick_buttons > 0)
+            attach_joystick(c.joystick_buttons, c.joystick_buttons == 19 ? 0 : 1);
+        else
+            desktop_note_joystick(nullptr);
+        // Well after the title's slide, one press a turn.
+        Uint32 at = 3000;
+        for (const Press &press : c.presses) {
+            if (press.key != 0) {
+                seam_push_key(at, SDL_KEYDOWN, press.key);
+                seam_push_key(at + 10, SDL_KEYUP, press.key);
+            } else {
+                seam_push_button(at, SDL_JOYBUTTONDOWN, press.button);
+                seam_push_button(at + 10, SDL_JOYBUTTONUP, press.button);
+            }
+            at += 100;
+        }
+        r.game.mode = MODE_MENU;
+        menu(&r.game);
+        EXPECT_EQ(r.game.mode, c.mode);
+        // Ended by the presses, not by the seam's quit at its deadline.
+        EXPECT_LT(seam.now_ms, at + 1000);
+    }
+    desktop_note_joystick(nullptr);
+}
+
 // In a match, a pad's north and south buttons hold the right racket's
 // entries (2 players), and its hat the left racket's.
 TEST_F(DesktopTest, PadButtonsHoldTheRacketEntriesInAMatch)

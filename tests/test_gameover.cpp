@@ -8,6 +8,14 @@
 
 namespace {
 
+// The end screen's last line: the handheld's button, or the desk's key.
+#ifdef QUOVIX_HANDHELD
+constexpr const char *continue_words = "Press start to continue";
+#else
+constexpr const char *continue_words = "Press Enter to continue";
+#endif
+
+
 // The end screen these texts should give, drawn from the layout: black, the
 // game-over picture against the top right corner, the title, the result
 // line and the prompt at the bottom.
@@ -28,7 +36,7 @@ Frame expected_end_screen(Rgb colour, const std::vector<std::string> &result, in
         auto line = text_picture(SMALL_FONT_PT, result[0].c_str(), colour);
         canvas.draw(line.get(), 160 - line->w / 2, 130 - line->h / 2);
     }
-    auto prompt = text_picture(SMALL_FONT_PT, "Press start to continue", colour);
+    auto prompt = text_picture(SMALL_FONT_PT, continue_words, colour);
     canvas.draw(prompt.get(), 160 - prompt->w / 2, 240 - prompt->h);
     return canvas.frame();
 }

@@ -144,7 +144,7 @@ TEST_F(PresentTest, OnlyTheChangedTilesAreScaledAgainAndTheWindowStaysWhole)
             colour = static_cast<Uint16>(colour * 7 + 1);
         }
         SDL_Rect areas[PRESENT_AREAS_MAX];
-        int count = present_changes(screen.get(), window.get(), scale, areas);
+        int count = present_changes(screen.get(), window.get(), scale, 0, 0, areas);
         std::vector<std::array<int, 4>> got;
         for (int n = 0; n < count; n++)
             got.push_back({areas[n].x, areas[n].y, areas[n].w, areas[n].h});
@@ -156,13 +156,55 @@ TEST_F(PresentTest, OnlyTheChangedTilesAreScaledAgainAndTheWindowStaysWhole)
     // Forgotten (a new window): all of it again.
     forget_presented();
     SDL_Rect areas[PRESENT_AREAS_MAX];
-    ASSERT_EQ(present_changes(screen.get(), window.get(), scale, areas), 1);
+    ASSERT_EQ(present_changes(screen.get(), window.get(), scale, 0, 0, areas), 1);
     EXPECT_EQ(areas[0].w, SCREEN_W * scale);
     EXPECT_EQ(areas[0].h, SCREEN_H * scale);
 }
 
+// On the full screen the picture lies centred in a bigger surface: the
+// scaled tiles land at the picture's corner, the areas sent name them
+// there, and what lies around the picture is never written.
+TEST_F(PresentTest, ThePictureLandsAtItsCornerAndNothingAroundItIsWritten)
+{
+    constexpr int scale = 4, x0 = 0, y0 = 32;
+    Surface screen(SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, 0xF800, 0x07E0,
+                                        0x001F, 0));
+    Surface full(SDL_CreateRGBSurface(SDL_SWSURFACE, 1280, 1024, 32, 0xFF0000, 0x00FF00,
+                                      0x0000FF, 0));
+    ASSERT_TRUE(screen && full);
+    SDL_FillRect(screen.get(), nullptr, 0xFFFF);
+    constexpr Uint32 around = 0x123456;
+    SDL_FillRect(full.get(), nullptr, around);
+    forget_presented();
+    SDL_Rect areas[PRESENT_AREAS_MAX];
+    ASSERT_EQ(present_changes(screen.get(), full.get(), scale, x0, y0, areas), 1);
+    EXPECT_EQ(areas[0].x, x0);
+    EXPECT_EQ(areas[0].y, y0);
+    EXPECT_EQ(areas[0].w, SCREEN_W * scale);
+    EXPECT_EQ(areas[0].h, SCREEN_H * scale);
+    // One pixel changed: its tile, at the corner's offset.
+    reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + 20 * screen->pitch)[20] = 0;
+    ASSERT_EQ(present_changes(screen.get(), full.get(), scale, x0, y0, areas), 1);
+    constexpr int S = PRESENT_TILE * scale;
+    EXPECT_EQ(areas[0].x, x0 + S);
+    EXPECT_EQ(areas[0].y, y0 + S);
+    long inside_wrong = 0, outside_written = 0;
+    for (int y = 0; y < full->h; y++)
+        for (int x = 0; x < full->w; x++) {
+            const bool inside = y >= y0 && y < y0 + SCREEN_H * scale;
+            const Uint32 pixel = pixel_at(full.get(), x, y);
+            if (!inside)
+                outside_written += pixel != around;
+            else if (pixel != (x / scale == 20 && (y - y0) / scale == 20 ? 0u : 0xFFFFFFu))
+                inside_wrong++;
+        }
+    EXPECT_EQ(outside_written, 0);
+    EXPECT_EQ(inside_wrong, 0);
+}
+
 // The window is the largest whole multiple of the screen, up to WINDOW_SCALE,
 // that the display holds; a display of unknown size gets the screen's own.
+// The full screen takes the largest multiple, whatever it is.
 TEST(WindowScale, TheLargestMultipleUpToThreeThatFitsTheDisplay)
 {
     struct Case {
@@ -175,4 +217,10 @@ TEST(WindowScale, TheLargestMultipleUpToThreeThatFitsTheDisplay)
     };
     for (const Case &c : cases)
         EXPECT_EQ(window_scale_for(c.w, c.h), c.scale) << c.w << "x" << c.h;
+    constexpr Case full_screens[] = {
+        {0, 0, 1},      {320, 240, 1},   {800, 600, 2},   {1024, 768, 3},  {1280, 960, 4},
+        {1280, 1024, 4}, {1366, 768, 3}, {1920, 1080, 4}, {3840, 2160, 9}, {1279, 1024, 3},
+    };
+    for (const Case &c : full_screens)
+        EXPECT_EQ(full_screen_scale_for(c.w, c.h), c.scale) << "full screen " << c.w << "x" << c.h;
 }

@@ -19,6 +19,14 @@
 
 namespace {
 
+// The end screen's last line: the handheld's button, or the desk's key.
+#ifdef QUOVIX_HANDHELD
+constexpr const char *continue_words = "Press start to continue";
+#else
+constexpr const char *continue_words = "Press Enter to continue";
+#endif
+
+
 constexpr int ENLARGED = 3; // NAME@3x.png
 
 // The screen's own pixel value for an 8-bit colour. A shot's colours are
@@ -196,7 +204,7 @@ Frame gameover_screen(const ShotCase &c)
                          " wins";
     auto line = text_picture(SMALL_FONT_PT, winner.c_str(), text);
     canvas.draw(line.get(), SCREEN_W / 2 - line->w / 2, 130 - line->h / 2);
-    auto press = text_picture(SMALL_FONT_PT, "Press start to continue", text);
+    auto press = text_picture(SMALL_FONT_PT, continue_words, text);
     canvas.draw(press.get(), SCREEN_W / 2 - press->w / 2, SCREEN_H - press->h);
     return canvas.frame();
 }
@@ -358,8 +366,9 @@ TEST_F(ScreenshotTest, TheCommittedShotsAreTheToolsOutputNow)
     for (const ShotCase &c : SHOT_CASES)
         for (bool enlarged : {false, true}) {
 #ifdef QUOVIX_HANDHELD
-            // docs/ shows the desktop game, whose pause panels name desk keys.
-            if (std::string(c.name) == "pause")
+            // docs/ shows the desktop game, whose pause panels and end
+            // screen name desk keys.
+            if (std::string(c.name) == "pause" || std::string(c.name) == "gameover")
                 continue;
 #endif
             std::string committed = std::string(source) + "/docs/" + c.name +

@@ -5,10 +5,15 @@
 # sizes and states from xwininfo. Every step waits for what the screen
 # shows, with a bounded time-out, so the walk does not depend on the
 # machine's speed.
-#   desktop_walk.sh PATH_TO_QUOVIX PROJECT_ROOT
+#   desktop_walk.sh PATH_TO_QUOVIX PROJECT_ROOT [SCALE]
+# On a 1280x1024 display: the window at SCALE (--scale), or at the 3 the
+# game picks by itself; the full screen at 4, the largest that fits.
 set -uo pipefail
 game=$1
 root=$2
+scale=${3:-}
+window_scale=${scale:-3}
+full_screen_scale=4
 # A missing tool skips the walk, but fails it in CI (CI=true).
 for tool in Xvfb xdotool xwd xwininfo xprop convert evilwm; do
   command -v "$tool" >/dev/null && continue
@@ -55,14 +60,10 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "
 
 cd "$root"
 # Starts the game and waits (30 s at most) for its window; the game ending
-# first is a failure of its own. The window is three times the game's
-# screen on either library: SDL 1.2 on SDL2 scales it as asked here (as
-# play.sh and the launcher ask), classic SDL 1.2 leaves it to the game.
+# first is a failure of its own. The game scales its window itself on
+# either library.
 start_game() {
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}" \
-    SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}" \
-    "$game" >"$work/game.out" 2>&1 &
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" ${scale:+--scale "$scale"} >"$work/game.out" 2>&1 &
   game_pid=$!
   wid=""
   for _ in $(seq 300); do
@@ -106,27 +107,23 @@ else
 fi
 
 # What the game shows, as 320x240: its window, or on the full screen the
-# picture at the screen's centre, scaled as the game's window is: SDL 1.2 on
-# SDL2 stretches its window over the screen and the picture with it, classic
-# SDL 1.2 shows the picture as it is inside a screen-sized window of its own.
-# One pixel of each block of the window stands for the game's pixel.
+# picture at the screen's centre, full_screen_scale times the game's screen.
+# One pixel of each block stands for the game's pixel.
 view=window
-picture_box() {
-  xwininfo -id "$wid" 2>/dev/null | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 }
-    END { k = w / 320; if (h / 240 < k) k = h / 240; printf "%dx%d+0+0", 320 * k, 240 * k }'
-}
+full_screen_box="$((320 * full_screen_scale))x$((240 * full_screen_scale))"
 shot() {
   if [ "$view" = screen ]; then
-    xwd -root -silent 2>/dev/null | convert xwd:- -gravity center -crop "$(picture_box)" +repage \
+    xwd -root -silent 2>/dev/null | convert xwd:- -gravity center -crop "$full_screen_box+0+0" +repage \
       -sample 320x240 "$work/shot.png" 2>/dev/null
   else
     xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -sample 320x240 "$work/shot.png" 2>/dev/null
   fi
 }
 
-step "the window is three times the game's screen, each game pixel a uniform 3x3 block"
+window_size="$((320 * window_scale))x$((240 * window_scale))"
+step "the window is $window_scale times the game's screen, each game pixel a uniform ${window_scale}x$window_scale block"
 size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }')
-[ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
+[ "$size" = "$window_size" ] || fail "the window is $size, not $window_size"
 # Wait for the title to stand still in the menu, then compare the window with
 # itself made from one pixel of each block.
 window_picture() {
@@ -232,8 +229,13 @@ game_status() {
 step "the title slides, then the menu shows with \"1 player\" bright"
 wait_for "the main menu" 30 menu_on 0
 window_picture
-blocky=$(convert "$work/window.png" \( +clone -sample 320x240 -sample 960x720 \) \
-  -compose difference -composite -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
+# The largest difference between a picture and itself made from one pixel
+# of each block: 0 when every block is uniform.
+block_difference() { # PICTURE SIZE
+  convert "$1" \( +clone -sample 320x240 -sample "$2!" \) \
+    -compose difference -composite -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+blocky=$(block_difference "$work/window.png" "$window_size")
 [ "$blocky" = 0 ] || fail "the window's blocks are not uniform (largest difference $blocky)"
 step "Down twice: \"2 players\""
 press Down; wait_for "cursor on Clock" 10 menu_on 1
@@ -278,6 +280,18 @@ step "F11: the full screen, where the menu goes on and Down moves its cursor"
 press F11; wait_for "a window as large as the screen" 10 screen_sized_window_shown
 view=screen
 wait_for "the menu on the full screen" 10 menu_on 0
+step "the full screen shows the picture $full_screen_scale times, centred on black, in uniform blocks"
+# Around the picture the screen is black; the picture itself is crisp.
+xwd -root -silent 2>/dev/null | convert xwd:- "$work/screen.png" 2>/dev/null
+convert "$work/screen.png" -gravity center -crop "$full_screen_box+0+0" +repage "$work/picture.png"
+blocky=$(block_difference "$work/picture.png" "$full_screen_box")
+[ "$blocky" = 0 ] || fail "the full screen's blocks are not uniform (largest difference $blocky)"
+read -r left top right bottom <<<"$(awk -v s="$screen_size" -v b="$full_screen_box" 'BEGIN {
+  split(s, S, "x"); split(b, B, "x"); l = (S[1] - B[1]) / 2; t = (S[2] - B[2]) / 2
+  print l, t, l + B[1] - 1, t + B[2] - 1 }')"
+around=$(convert "$work/screen.png" -fill black -draw "rectangle $left,$top $right,$bottom" \
+  -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
+[ "$around" = 0 ] || fail "the screen around the picture is not black (brightest $around)"
 press Down; wait_for "cursor on Clock on the full screen" 10 menu_on 1
 step "F11 again: back in the window, where Down moves the cursor"
 press F11; wait_for "no window as large as the screen" 10 no_screen_sized_window
@@ -345,4 +359,19 @@ press Return; wait_for "the skin chooser on Basic" 10 chooser_on 0
 press_two Left ctrl+alt+Escape
 game_status "the window's close request"
 [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after the window's close request, expected 0"; }
+if [ -z "$scale" ]; then
+  step "on a work area of 800x600 (the window manager's, without its panels) the window is 2x"
+  xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,800,600"
+  start_game || fail "no window named Quovix on the 800x600 work area"
+  size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }')
+  [ "$size" = 640x480 ] || fail "on an 800x600 work area the window is $size, not 640x480"
+  kill -TERM "$game_pid"; wait "$game_pid"; status=$?; game_pid=""
+  [ "$status" -eq 0 ] || { cat "$work/game.out"; fail "exit status $status after SIGTERM, expected 0"; }
+  xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0,0,${screen_size/x/,}"
+fi
+step "a scale that does not fit the display is refused with one line and status 2"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --scale $((full_screen_scale + 1)) >"$work/game.out" 2>&1
+status=$?
+[ "$status" -eq 2 ] && [ "$(grep -c . "$work/game.out")" -eq 1 ] ||
+  { cat "$work/game.out"; fail "--scale $((full_screen_scale + 1)): status $status"; }
 echo "PASS: the walk ended with status 0"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a real X window (Xvfb) under valgrind's memcheck, with
 # the suppressions of tests/valgrind.supp: started, left until its window
-# shows, asked to quit (SIGTERM, which the video library turns into a quit
-# request), it must end with status 0, no error and no definite leak.
+# shows and its menu is drawn, asked to quit (SIGTERM, which the video
+# library turns into a quit request), it must end with status 0, no error
+# and no definite leak.
 #   memcheck_window.sh PATH_TO_QUOVIX PROJECT_ROOT
 set -uo pipefail
 game=$1
@@ -30,12 +31,18 @@ for _ in $(seq 1200); do
   sleep 0.1
 done
 xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' || fail "no window showed"
+# The title's slide and the menu's first frames drawn and shown: some
+# seconds under memcheck.
+sleep "${MEMCHECK_MENU_SECONDS:-8}"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it was asked to"
 kill -TERM "$game_pid" 2>/dev/null
 wait "$game_pid"
 status=$?
 game_pid=""
 check "the game ended with status $status" test "$status" -eq 0
-summary=$(grep -o 'ERROR SUMMARY: [0-9]* errors' "$work/memcheck.log")
+# One summary a process: SDL2's D-Bus link may fork one (dbus-launch) that
+# memcheck follows too.
+summary=$(grep -o 'ERROR SUMMARY: [0-9]* errors' "$work/memcheck.log" | sort -u)
 if [ "$summary" != "ERROR SUMMARY: 0 errors" ]; then
   fail "memcheck: ${summary:-no summary}"
   cat "$work/memcheck.log"; cp "$work/memcheck.log" "${TMPDIR:-/tmp}/quovix-memcheck-window.log"

@@ -38,4 +38,9 @@ cp tests/web/native.script "$shots/"
 frame_ms=$(sed -n 's/^constexpr int FRAME_MS = \([0-9]*\);.*/\1/p' src/quovix.h)
 title_hold_ms=$(sed -n 's/^constexpr int TITLE_HOLD_MS = \([0-9]*\);.*/\1/p' src/menu.cpp)
 [ -n "$frame_ms" ] && [ -n "$title_hold_ms" ] || { echo "FRAME_MS or TITLE_HOLD_MS not found in the sources" >&2; exit 1; }
-node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms" "$title_hold_ms" "$root/README.md"
+# The rackets' height and columns, where the touch test looks for them.
+rackets=$(for name in RACKET_H LEFT_RACKET_X RIGHT_RACKET_X; do
+            sed -n "s/^constexpr int $name = \([0-9]*\);.*/\1/p" src/quovix.h
+          done | paste -sd,)
+[[ $rackets =~ ^[0-9]+,[0-9]+,[0-9]+$ ]] || { echo "the rackets' sizes not found in the sources" >&2; exit 1; }
+node tests/web/test_web.js "$root/dist/web" "$shots" "$frame_ms" "$title_hold_ms" "$root/README.md" "$rackets"

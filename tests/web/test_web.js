@@ -2,7 +2,7 @@
 // 127.0.0.1 to Debian's headless Chromium (through puppeteer-core), with the
 // browser's own autoplay policy. The native frames come from the scripted
 // native game (tests/web/native.script), made by tests/web/run.sh.
-//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS TITLE_HOLD_MS README
+//   node test_web.js WEB_DIR NATIVE_SHOTS_DIR FRAME_MS TITLE_HOLD_MS README RACKET_H,LEFT_X,RIGHT_X
 // Writes what it measured as one line "measured: ..." and exits 1 on the
 // first failed check.
 "use strict";
@@ -10,18 +10,15 @@ const fs = require("fs");
 const path = require("path");
 const { serve, launch, instrument, looker, sleep } = require("./page.js");
 
-const [webDir, shotsDir, frameMsText, titleHoldMsText, readme] = process.argv.slice(2);
+const [webDir, shotsDir, frameMsText, titleHoldMsText, readme, racketsText] = process.argv.slice(2);
 // A frame only once more than FRAME_MS have passed: the native rate.
 const nativeFps = 1000 / (Number(frameMsText) + 1);
 // The title stands still for TITLE_HOLD_MS before it slides up; a gap of
 // most of that between two frames is the hold.
 const titleHeldMs = 0.8 * Number(titleHoldMsText);
 const SETTLE_MS = 15000;
-// The rackets: 4 by 40 pixels, the left one's left edge at x = 10, the
-// right one's at 310.
-const RACKET_H = 40;
-const LEFT_RACKET_X = 10;
-const RIGHT_RACKET_X = 310;
+// The rackets' height and the left edges of the left and the right one.
+const [RACKET_H, LEFT_RACKET_X, RIGHT_RACKET_X] = racketsText.split(",").map(Number);
 
 // A binary PPM as 8-bit RGB.
 function readPpm(file) {
