@@ -450,6 +450,7 @@ const char *missing_display();
 // no standard error.
 void follow_the_session();
 void show_failure(const char *line);
+int setenv(const char *name, const char *value, int overwrite); // POSIX's, which Windows lacks
 #endif
 
 #ifdef QUOVIX_WEB

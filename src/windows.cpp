@@ -262,6 +262,15 @@ void open_standard_streams()
         SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
 }
 
+// Windows' C library changes the process's environment, which SDL reads,
+// with _putenv_s.
+int setenv(const char *name, const char *value, int overwrite)
+{
+    if (!overwrite && getenv(name) != nullptr)
+        return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
 void show_failure(const char *line)
 {
     if (!has_standard_error())

@@ -1,5 +1,5 @@
 // The few POSIX calls the tests make, for their Windows build: the
-// environment, scratch folders and files, and the status system() gives.
+// environment's unsetenv, scratch folders and files, and the status system() gives.
 // (A process ended by a signal does not exist on Windows: its status is
 // its exit code.)
 #ifndef QUOVIX_WINDOWS_POSIX_H
@@ -14,13 +14,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-inline int setenv(const char *name, const char *value, int overwrite)
-{
-    if (!overwrite && getenv(name) != nullptr)
-        return 0;
-    return _putenv_s(name, value);
-}
-
+// (setenv is the game's own, src/windows.cpp.)
 inline int unsetenv(const char *name)
 {
     return _putenv_s(name, "");
