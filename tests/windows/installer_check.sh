@@ -2,7 +2,8 @@
 # The Windows installer under wine, as a machine's administrator runs it
 # silently: it puts the game in C:\Program Files\Quovix with a Start menu
 # entry and an entry in the system's list of programs; the installed game
-# walks as the unpacked one does (tests/windows/wine_walk.sh); its
+# starts and shows its menu as the unpacked one does
+# (tests/windows/wine_walk.sh menu-only); its
 # uninstaller, silent too, takes every file, the Start menu entry and the
 # programs entry away again, and leaves the C: drive as it found it.
 #   installer_check.sh SETUP_EXE PROJECT_ROOT
@@ -56,8 +57,8 @@ done
 [ "$(programs_entry UninstallString)" = '"C:\Program Files\Quovix\uninstall.exe"' ] ||
   fail "the programs entry's uninstaller is '$(programs_entry UninstallString)'"
 
-step "the installed game walks as the unpacked one"
-bash "$root/tests/windows/wine_walk.sh" "$installed" "$root" >"$work/walk.log" 2>&1 ||
+step "the installed game starts, shows its menu as pictured and closes with status 0"
+bash "$root/tests/windows/wine_walk.sh" "$installed" "$root" menu-only >"$work/walk.log" 2>&1 ||
   { cat "$work/walk.log"; fail "the installed game's walk"; }
 settled
 

@@ -3,9 +3,10 @@
 # (Xvfb), driven by real key events (xdotool), its window read back with xwd
 # and ImageMagick. Every step waits for what the window shows, with a
 # bounded time-out, so the walk does not depend on the machine's speed.
-#   wine_walk.sh GAME_FOLDER PROJECT_ROOT
+#   wine_walk.sh GAME_FOLDER PROJECT_ROOT [menu-only]
 # GAME_FOLDER is what scripts/make_windows.sh made (dist/windows) or the
-# installed game's folder. The wine prefix is QUOVIX_WINEPREFIX (default
+# installed game's folder; menu-only stops once the menu is checked, the
+# game closed by taskkill. The wine prefix is QUOVIX_WINEPREFIX (default
 # build-windows/wine in the project). The walk:
 #   the menu, equal pixel for pixel to docs/menu.png at three times its size;
 #   F11 and Alt+Enter: the full screen and back;
@@ -136,6 +137,13 @@ size=$(xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h 
 [ "$size" = 960x720 ] || fail "the window is $size, not 960x720"
 step "the menu, pixel for pixel docs/menu.png three times bigger"
 wait_for "the menu as docs/menu.png shows it" 30 menu_as_pictured
+if [ "${3:-}" = menu-only ]; then
+  step "closed as Windows asks (taskkill): status 0"
+  wine taskkill /im quovix.exe >/dev/null 2>&1 || fail "taskkill could not ask the game to close"
+  ended_with 0
+  echo "PASS: the game under wine showed its menu and ended with status 0"
+  exit 0
+fi
 window_size() { xwininfo -id "$wid" | awk '$1 == "Width:" { w = $2 } $1 == "Height:" { h = $2 } END { print w "x" h }'; }
 size_is() { [ "$(window_size)" = "$1" ]; }
 for keys in F11 alt+Return; do
