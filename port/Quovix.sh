@@ -29,14 +29,10 @@ export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}:$LD_LIBRARY_PATH"
 # controller database in the environment, as some control.txt leave there,
 # is too long for any program to start with.
 unset SDL_GAMECONTROLLERCONFIG
-# The game's 320x240 picture on the device's screen: the largest whole
-# multiple that fits (control.txt's DISPLAY_WIDTH and DISPLAY_HEIGHT), with
-# crisp pixels, which SDL 1.2 on SDL2 makes when asked.
-scale=$(( ${DISPLAY_WIDTH:-320} / 320 < ${DISPLAY_HEIGHT:-240} / 240 ? ${DISPLAY_WIDTH:-320} / 320 : ${DISPLAY_HEIGHT:-240} / 240 ))
-export SDL12COMPAT_SCALE_METHOD=nearest SDL12COMPAT_WINDOW_SCALING=$(( scale > 1 ? scale : 1 ))
-
 $GPTOKEYB "quovix.${DEVICE_ARCH}" -c "./quovix.gptk" &
 pm_platform_helper "$GAMEDIR/quovix.${DEVICE_ARCH}"
-./quovix.${DEVICE_ARCH}
+# The game fills the screen itself: its picture at the largest whole multiple
+# of 320x240 that fits, centred on black, with crisp pixels.
+./quovix.${DEVICE_ARCH} --fullscreen
 
 pm_finish

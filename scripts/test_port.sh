@@ -302,7 +302,8 @@ for i in $(seq 50); do [ -f /notes/mapper.pid ] && break; sleep 0.1; done
   echo "medias=$([ -f medias/intro.jpg ] && echo found)"
   echo "libs=${LD_LIBRARY_PATH%%:*}"
   echo "pad=${SDL_GAMECONTROLLERCONFIG-unset}"
-  echo "picture=${SDL12COMPAT_WINDOW_SCALING:-} ${SDL12COMPAT_SCALE_METHOD:-}"
+  echo "args=$*"
+  echo "scaling=${SDL12COMPAT_WINDOW_SCALING-unset} ${SDL12COMPAT_SCALE_METHOD-unset}"
   echo "32bit=${PORT_32BIT:-}"
   echo "mapper=$([ -f /notes/mapper.pid ] && kill -0 "$(cat /notes/mapper.pid)" 2>/dev/null && echo running)"
   echo "tty0=$(od -An -c /dev/tty0 | tr -d " ")"
@@ -424,6 +425,7 @@ write_harness() { # write_harness UPPER ACTION GAME ENV...
         echo '  kill -0 $game 2>/dev/null || break; sleep 0.1'
         echo 'done'
         echo 'cat /proc/$game/maps >/notes/maps 2>/dev/null'
+        echo 'tr "\\0" " " </proc/$game/cmdline >/notes/cmdline 2>/dev/null'
         if [ "$action" = menu-then-quit ]; then echo 'touch /notes/quit'; else echo 'kill -TERM -- -$launcher'; fi
         echo 'for i in $(seq 300); do kill -0 $game 2>/dev/null || break; sleep 0.1; done'
         echo 'kill -0 $game 2>/dev/null || echo "game ended" >>/notes/events' ;;
@@ -484,7 +486,8 @@ executable=yes
 medias=found
 libs=$gamedir/libs.$arch
 pad=unset
-picture=3 nearest
+args=--fullscreen
+scaling=unset unset
 32bit=$([ "$arch" = armhf ] && echo Y)
 mapper=running
 tty0="
@@ -497,6 +500,10 @@ tty0="
   else
     grep -qx "at the menu" "$notes/events" || { echo "  the game did not reach the menu"; ok=1; }
     grep -qx "game ended" "$notes/events" || { echo "  the game did not end on TERM"; ok=1; }
+    # (Its picture is the game's own: the launcher asks for the full screen.)
+    # (Under the emulator its command line may start with the emulator's.)
+    [[ "$(cat "$notes/cmdline" 2>/dev/null)" == *"quovix.$arch --fullscreen " ]] ||
+      { echo "  the game was started as: $(cat "$notes/cmdline" 2>/dev/null)"; ok=1; }
     local lib others
     for lib in libSDL-1.2.so.0 libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0 libSDL_ttf-2.0.so.0; do
       grep -q " $gamedir/libs.$arch/$lib\$" "$notes/maps" 2>/dev/null || { echo "  the port's $lib was not loaded"; ok=1; }

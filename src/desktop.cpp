@@ -402,8 +402,15 @@ static SDL_Surface *open_window(int on_full_screen)
     const int scale = on_full_screen ? full_screen_scale_for(display_w, display_h)
                       : asked_scale > 0 ? asked_scale
                                         : window_scale_for(usable_w, usable_h);
-    SDL_Surface *opened = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, display_depth,
-                                           on_full_screen ? SDL_FULLSCREEN : 0);
+    // SDL 1.2 on SDL2 shows any full screen on the whole display, a smaller
+    // one stretched to it by a step seldom whole, with smoothed pixels: there
+    // the full screen is opened at the display's own size (on a handheld's
+    // screen, with no window manager, the one mode it has), the picture
+    // centred in it.
+    const int sized_to_display = on_full_screen && runs_on_sdl2();
+    SDL_Surface *opened = SDL_SetVideoMode(sized_to_display ? display_w : SCREEN_W * scale,
+                                           sized_to_display ? display_h : SCREEN_H * scale,
+                                           display_depth, on_full_screen ? SDL_FULLSCREEN : 0);
     if (opened == nullptr)
         return nullptr;
     window = opened;
