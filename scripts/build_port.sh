@@ -38,14 +38,7 @@ archs=("$@")
 out=$root/build-port
 jobs=${QUOVIX_PORT_JOBS:-$(quovix_jobs)}
 [ "$jobs" -le 8 ] || jobs=8
-# shared/ stands beside the checkout (a worktree may be a level deeper).
-shared=${QUOVIX_SHARED_SOURCES:-}
-if [ -z "$shared" ]; then
-  shared=$root/../shared/sources
-  for up in "$root/.." "$root/../.."; do
-    [ -d "$up/shared/sources" ] && { shared=$(cd -P -- "$up/shared/sources" && pwd); break; }
-  done
-fi
+find_shared_sources
 cache=${QUOVIX_PORT_CACHE:-$out/cache}
 logs=$out/logs
 mkdir -p "$logs"
@@ -75,48 +68,16 @@ fi
 export ZIG_GLOBAL_CACHE_DIR=$out/zig-cache ZIG_LOCAL_CACHE_DIR=$out/zig-cache
 
 # --- The sources.
-apt_dir=$out/apt
 src=$out/sources
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache" "$src"
-: >"$apt_dir/status"
-# deb-src lines for the archives the machine's own deb lines name.
-rm -rf "$apt_dir/sources.list.d"
-mkdir -p "$apt_dir/sources.list.d"
-{ grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
-  sed 's/^deb /deb-src /' >"$apt_dir/sources.list"
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-done
-cat >"$apt_dir/apt.conf" <<CONF
-Dir::State "$apt_dir";
-Dir::State::Lists "$apt_dir/lists";
-Dir::State::status "$apt_dir/status";
-Dir::Cache "$apt_dir/cache";
-Dir::Etc::SourceList "$apt_dir/sources.list";
-Dir::Etc::SourceParts "$apt_dir/sources.list.d";
-APT::Sandbox::User "root";
-CONF
-[ "$(id -u)" -eq 0 ] || sed -i '/Sandbox/d' "$apt_dir/apt.conf"
-src_apt() { APT_CONFIG=$apt_dir/apt.conf apt-get -q "$@"; }
-logged source-update src_apt update
-
 # Debian's source packages: SDL2's (its headers, which sdl12-compat builds
 # against), SDL_mixer 1.2's and the three libraries linked into ours.
 debian_sources=(libsdl2 sdl-mixer1.2 libjpeg-turbo freetype libmad)
 # The upstream tarballs the archive lacks.
 shared_sources=(sdl12-compat-release-1.2.60.tar.gz SDL_image-release-1.2.12.tar.gz
                 SDL_ttf-release-2.0.11.tar.gz)
-for f in "${shared_sources[@]}"; do
-  [ -f "$shared/$f" ] || { echo "build_port: $shared/$f is missing (see $shared/README.md)" >&2; exit 1; }
-done
-(cd "$shared" && grep -F -- "$(printf '%s\n' "${shared_sources[@]}")" SHA256SUMS | sha256sum -c --quiet -) ||
-  { echo "build_port: a tarball in $shared does not match its SHA256SUMS" >&2; exit 1; }
-
+list_library_sources
 # The key: every source file's checksum, the compiler, this script and the
 # patch it applies.
-src_apt source --print-uris "${debian_sources[@]}" 2>/dev/null | grep "^'" | awk '{print $2, $4}' | sort >"$out/source-files"
-[ "$(cut -d' ' -f1 "$out/source-files" | grep -c '\.dsc$')" -eq ${#debian_sources[@]} ] ||
-  { echo "build_port: the archive does not list all of: ${debian_sources[*]}" >&2; exit 1; }
 key=$( { cat "$out/source-files"; (cd "$shared" && sha256sum "${shared_sources[@]}"); echo "$zig_version";
          cat "$root/scripts/build_port.sh" "$root/web/patches/sdl-mixer-mad-silence.patch"; } |
        sha256sum | cut -c1-16)
@@ -128,42 +89,7 @@ for arch in "${archs[@]}"; do
 done
 
 if [ ${#needs_libs[@]} -gt 0 ]; then
-  # The archive may lack a Debian package's own changes (libmad's diff.gz
-  # answers 404): then its upstream tarball alone is built, as checked here
-  # against the archive's checksum.
-  rm -rf "$src"
-  mkdir -p "$src"
-  (cd "$src" && src_apt source --download-only "${debian_sources[@]}" >"$logs/source-download.log" 2>&1) || true
-  while read -r file sum; do
-    if [ ! -f "$src/$file" ]; then
-      case $file in
-        *.diff.gz | *.debian.tar.*)
-          echo "build_port: not in the archive, built without it: $file" >>"$logs/source-missing.log"
-          continue ;;
-      esac
-      echo "build_port: $file could not be fetched; see $logs/source-download.log" >&2
-      exit 1
-    fi
-    [ "$(sha256sum "$src/$file" | cut -d' ' -f1)" = "${sum#SHA256:}" ] ||
-      { echo "build_port: $file does not match the archive's checksum" >&2; exit 1; }
-  done <"$out/source-files"
-  for package in "${debian_sources[@]}"; do
-    dsc=$(ls "$src/${package}_"*.dsc)
-    dir=$src/$package
-    if ! (cd "$src" && dpkg-source --no-check -x "$dsc" "$dir") >>"$logs/source-unpack.log" 2>&1; then
-      orig=$(ls "$src/${package}_"*.orig.tar.* | grep -v '\.asc$' | grep -v 'orig-' | head -n 1)
-      mkdir -p "$dir"
-      tar -xf "$orig" -C "$dir" --strip-components=1
-    fi
-  done
-  for f in "${shared_sources[@]}"; do
-    dir=$src/${f%%-release-*}
-    mkdir -p "$dir"
-    tar -xzf "$shared/$f" -C "$dir" --strip-components=1
-  done
-  # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
-  # mixer then reads (and clang refuses): the web build's mend, 0 left to fill.
-  patch -s -d "$src/sdl-mixer1.2" -p1 <"$root/web/patches/sdl-mixer-mad-silence.patch"
+  fetch_library_sources
 
   # libmad (GPL 2 or later) is linked into libSDL_mixer, which makes that
   # library, as shipped, a work under the GPL: its complete source goes with

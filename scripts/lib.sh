@@ -21,6 +21,16 @@
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
 #   logged NAME COMMAND...  runs a build step with its output in $logs/NAME.log, shown
 #                           (its end) and fatal only when the step fails
+# and, for the builds that make the SDL libraries from source (the port's, the
+# Windows one), from the caller's arrays debian_sources and shared_sources and
+# its folders out, logs and src:
+#   find_shared_sources     shared: QUOVIX_SHARED_SOURCES, or shared/sources beside
+#                           the checkout (a worktree may stand a level deeper)
+#   list_library_sources    the tarballs checked against their sums; the Debian source
+#                           files with their sums in $out/source-files; src_apt, an apt
+#                           of the build's own for deb-src
+#   fetch_library_sources   all of them downloaded, checked and unpacked into $src,
+#                           SDL_mixer's paused-MP3 mend applied
 unset CDPATH
 
 project_root=$(dirname -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")")
@@ -152,4 +162,92 @@ logged() { # NAME COMMAND...
     tail -n 40 "$logs/$name.log" >&2
     exit 1
   fi
+}
+
+find_shared_sources() {
+  shared=${QUOVIX_SHARED_SOURCES:-}
+  [ -z "$shared" ] || return 0
+  shared=$project_root/../shared/sources
+  local up
+  for up in "$project_root/.." "$project_root/../.."; do
+    [ -d "$up/shared/sources" ] && { shared=$(cd -P -- "$up/shared/sources" && pwd); break; }
+  done
+}
+
+src_apt() { APT_CONFIG=$out/apt/apt.conf apt-get -q "$@"; }
+
+list_library_sources() {
+  local who apt_dir=$out/apt f
+  who=$(basename -- "$0" .sh)
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache"
+  : >"$apt_dir/status"
+  # deb-src lines for the archives the machine's own deb lines name.
+  rm -rf "$apt_dir/sources.list.d"
+  mkdir -p "$apt_dir/sources.list.d"
+  { grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
+    sed 's/^deb /deb-src /' >"$apt_dir/sources.list"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+  done
+  cat >"$apt_dir/apt.conf" <<CONF
+Dir::State "$apt_dir";
+Dir::State::Lists "$apt_dir/lists";
+Dir::State::status "$apt_dir/status";
+Dir::Cache "$apt_dir/cache";
+Dir::Etc::SourceList "$apt_dir/sources.list";
+Dir::Etc::SourceParts "$apt_dir/sources.list.d";
+APT::Sandbox::User "root";
+CONF
+  [ "$(id -u)" -eq 0 ] || sed -i '/Sandbox/d' "$apt_dir/apt.conf"
+  logged source-update src_apt update
+
+  for f in "${shared_sources[@]}"; do
+    [ -f "$shared/$f" ] || { echo "$who: $shared/$f is missing (see $shared/README.md)" >&2; exit 1; }
+  done
+  (cd "$shared" && grep -F -- "$(printf '%s\n' "${shared_sources[@]}")" SHA256SUMS | sha256sum -c --quiet -) ||
+    { echo "$who: a tarball in $shared does not match its SHA256SUMS" >&2; exit 1; }
+  src_apt source --print-uris "${debian_sources[@]}" 2>/dev/null | grep "^'" | awk '{print $2, $4}' | sort >"$out/source-files"
+  [ "$(cut -d' ' -f1 "$out/source-files" | grep -c '\.dsc$')" -eq ${#debian_sources[@]} ] ||
+    { echo "$who: the archive does not list all of: ${debian_sources[*]}" >&2; exit 1; }
+}
+
+fetch_library_sources() {
+  local who file sum package dsc dir orig f
+  who=$(basename -- "$0" .sh)
+  # The archive may lack a Debian package's own changes (libmad's diff.gz
+  # answers 404): then its upstream tarball alone is built, as checked here
+  # against the archive's checksum.
+  rm -rf "$src"
+  mkdir -p "$src"
+  (cd "$src" && src_apt source --download-only "${debian_sources[@]}" >"$logs/source-download.log" 2>&1) || true
+  while read -r file sum; do
+    if [ ! -f "$src/$file" ]; then
+      case $file in
+        *.diff.gz | *.debian.tar.*)
+          echo "$who: not in the archive, built without it: $file" >>"$logs/source-missing.log"
+          continue ;;
+      esac
+      echo "$who: $file could not be fetched; see $logs/source-download.log" >&2
+      exit 1
+    fi
+    [ "$(sha256sum "$src/$file" | cut -d' ' -f1)" = "${sum#SHA256:}" ] ||
+      { echo "$who: $file does not match the archive's checksum" >&2; exit 1; }
+  done <"$out/source-files"
+  for package in "${debian_sources[@]}"; do
+    dsc=$(ls "$src/${package}_"*.dsc)
+    dir=$src/$package
+    if ! (cd "$src" && dpkg-source --no-check -x "$dsc" "$dir") >>"$logs/source-unpack.log" 2>&1; then
+      orig=$(ls "$src/${package}_"*.orig.tar.* | grep -v '\.asc$' | grep -v 'orig-' | head -n 1)
+      mkdir -p "$dir"
+      tar -xf "$orig" -C "$dir" --strip-components=1
+    fi
+  done
+  for f in "${shared_sources[@]}"; do
+    dir=$src/${f%%-release-*}
+    mkdir -p "$dir"
+    tar -xzf "$shared/$f" -C "$dir" --strip-components=1
+  done
+  # SDL_mixer 1.2.12's MP3 reader returns no count when paused, which the
+  # mixer then reads (and clang refuses): the web build's mend, 0 left to fill.
+  patch -s -d "$src/sdl-mixer1.2" -p1 <"$project_root/web/patches/sdl-mixer-mad-silence.patch"
 }

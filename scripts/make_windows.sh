@@ -33,13 +33,7 @@ root=$project_root
 out=$root/build-windows
 jobs=$(quovix_jobs)
 [ -n "${QUOVIX_JOBS:-}" ] || [ "$jobs" -le 8 ] || jobs=8
-shared=${QUOVIX_SHARED_SOURCES:-}
-if [ -z "$shared" ]; then
-  shared=$root/../shared/sources
-  for up in "$root/.." "$root/../.."; do
-    [ -d "$up/shared/sources" ] && { shared=$(cd -P -- "$up/shared/sources" && pwd); break; }
-  done
-fi
+find_shared_sources
 cache=${QUOVIX_WINDOWS_CACHE:-$out/cache}
 logs=$out/logs
 mkdir -p "$logs"
@@ -49,42 +43,11 @@ logged host-tools scripts/install_missing.sh cmake make pkg-config dpkg-dev patc
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip python3
 
 # --- The sources.
-apt_dir=$out/apt
 src=$out/sources
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache" "$src"
-: >"$apt_dir/status"
-rm -rf "$apt_dir/sources.list.d"
-mkdir -p "$apt_dir/sources.list.d"
-{ grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
-  sed 's/^deb /deb-src /' >"$apt_dir/sources.list"
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-done
-cat >"$apt_dir/apt.conf" <<CONF
-Dir::State "$apt_dir";
-Dir::State::Lists "$apt_dir/lists";
-Dir::State::status "$apt_dir/status";
-Dir::Cache "$apt_dir/cache";
-Dir::Etc::SourceList "$apt_dir/sources.list";
-Dir::Etc::SourceParts "$apt_dir/sources.list.d";
-APT::Sandbox::User "root";
-CONF
-[ "$(id -u)" -eq 0 ] || sed -i '/Sandbox/d' "$apt_dir/apt.conf"
-src_apt() { APT_CONFIG=$apt_dir/apt.conf apt-get -q "$@"; }
-logged source-update src_apt update
-
 debian_sources=(libsdl2 sdl-mixer1.2 libjpeg-turbo freetype libmad)
 shared_sources=(sdl12-compat-release-1.2.60.tar.gz SDL_image-release-1.2.12.tar.gz
                 SDL_ttf-release-2.0.11.tar.gz)
-for f in "${shared_sources[@]}"; do
-  [ -f "$shared/$f" ] || { echo "make_windows: $shared/$f is missing (see $shared/README.md)" >&2; exit 1; }
-done
-(cd "$shared" && grep -F -- "$(printf '%s\n' "${shared_sources[@]}")" SHA256SUMS | sha256sum -c --quiet -) ||
-  { echo "make_windows: a tarball in $shared does not match its SHA256SUMS" >&2; exit 1; }
-
-src_apt source --print-uris "${debian_sources[@]}" 2>/dev/null | grep "^'" | awk '{print $2, $4}' | sort >"$out/source-files"
-[ "$(cut -d' ' -f1 "$out/source-files" | grep -c '\.dsc$')" -eq ${#debian_sources[@]} ] ||
-  { echo "make_windows: the archive does not list all of: ${debian_sources[*]}" >&2; exit 1; }
+list_library_sources
 compiler_version=$($triplet-gcc-posix -dumpfullversion)
 key=$( { cat "$out/source-files"; (cd "$shared" && sha256sum "${shared_sources[@]}"); echo "$compiler_version";
          cat "$root/scripts/make_windows.sh" "$root/web/patches/sdl-mixer-mad-silence.patch"; } |
@@ -92,42 +55,6 @@ key=$( { cat "$out/source-files"; (cd "$shared" && sha256sum "${shared_sources[@
 home=$cache/libs-$key
 prefix=$home/prefix
 
-fetch_sources() {
-  # The archive lacks libmad's Debian diff (404): its upstream tarball alone
-  # is built, checked against the archive's checksum.
-  rm -rf "$src"
-  mkdir -p "$src"
-  (cd "$src" && src_apt source --download-only "${debian_sources[@]}" >"$logs/source-download.log" 2>&1) || true
-  local file sum package dsc dir orig
-  while read -r file sum; do
-    if [ ! -f "$src/$file" ]; then
-      case $file in
-        *.diff.gz | *.debian.tar.*) continue ;;
-      esac
-      echo "make_windows: $file could not be fetched; see $logs/source-download.log" >&2
-      exit 1
-    fi
-    [ "$(sha256sum "$src/$file" | cut -d' ' -f1)" = "${sum#SHA256:}" ] ||
-      { echo "make_windows: $file does not match the archive's checksum" >&2; exit 1; }
-  done <"$out/source-files"
-  for package in "${debian_sources[@]}"; do
-    dsc=$(ls "$src/${package}_"*.dsc)
-    dir=$src/$package
-    if ! (cd "$src" && dpkg-source --no-check -x "$dsc" "$dir") >>"$logs/source-unpack.log" 2>&1; then
-      orig=$(ls "$src/${package}_"*.orig.tar.* | grep -v '\.asc$' | grep -v 'orig-' | head -n 1)
-      mkdir -p "$dir"
-      tar -xf "$orig" -C "$dir" --strip-components=1
-    fi
-  done
-  for f in "${shared_sources[@]}"; do
-    dir=$src/${f%%-release-*}
-    mkdir -p "$dir"
-    tar -xzf "$shared/$f" -C "$dir" --strip-components=1
-  done
-  # SDL_mixer 1.2.12's MP3 reader returns no count when paused: the web
-  # build's mend.
-  patch -s -d "$src/sdl-mixer1.2" -p1 <"$root/web/patches/sdl-mixer-mad-silence.patch"
-}
 
 # --- The libraries.
 cc=$triplet-gcc-posix
@@ -240,7 +167,7 @@ build_libs() {
 
 if [ ! -f "$home/.complete" ]; then
   start=$SECONDS
-  fetch_sources
+  fetch_library_sources
   build_libs
   echo "make_windows: libraries built in $((SECONDS - start)) s (cache key $key)"
 fi
