@@ -5,11 +5,14 @@
 # help and in the manual page, and the desktop entry, the AppStream file and
 # the manual as their validators see them. A missing validator fails the
 # test in CI (CI=true) and skips it elsewhere.
-#   install_check.sh BUILD_DIR PROJECT_ROOT VERSION
+#   install_check.sh BUILD_DIR PROJECT_ROOT VERSION [CROSS]
+# CROSS 1: a game built for another processor, which the launcher cannot
+# start here, so the arguments it hands over to the game are not tried.
 set -uo pipefail
 build=$1
 root=$2
 version=$3
+cross=${4:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage="$work/usr"
@@ -81,8 +84,10 @@ cases=(
 "--scale 2x|2||1"
 "--fullscreen --bogus|2||1"
 )
+[ "$cross" -eq 0 ] || echo "(built for another processor: the arguments the game itself refuses are tried in the native builds)"
 for entry in "${cases[@]}"; do
   IFS='|' read -r arguments status_wanted output_wanted errors_wanted <<<"$entry"
+  [ "$cross" -eq 0 ] || [ "$status_wanted" -eq 0 ] || continue
   # shellcheck disable=SC2086 # the arguments are a list of words
   (cd "$work" && "$launcher" $arguments >"$work/out" 2>"$work/err")
   status=$?
