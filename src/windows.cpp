@@ -68,7 +68,11 @@ static const ConsoleEvent &console_event(DWORD type)
 // QUIT_SIGNAL_GRACE_S, with one line, whatever a library does meanwhile.
 // The first reason stays; a cleared deadline never comes. Its thread is
 // made at start-up and waits to be told: a thread made while the process
-// ends can wait for ever on the locks the ending holds.
+// ends can wait for ever on the locks the ending holds. Cleared, it waits
+// for the process's end instead of ending itself: under wine a thread that
+// ends while its process ends now and then crashes the process on its way
+// out (in the C library's last clean-up of the thread), after the game has
+// ended in order.
 static std::atomic<int> deadline_started{0};
 static HANDLE deadline_begins = nullptr;
 static HANDLE deadline_cleared = nullptr;
@@ -78,8 +82,10 @@ static UINT late_status = 1;
 static DWORD WINAPI end_at_the_deadline(LPVOID)
 {
     WaitForSingleObject(deadline_begins, INFINITE);
-    if (WaitForSingleObject(deadline_cleared, QUIT_SIGNAL_GRACE_S * 1000) != WAIT_TIMEOUT)
+    if (WaitForSingleObject(deadline_cleared, QUIT_SIGNAL_GRACE_S * 1000) != WAIT_TIMEOUT) {
+        Sleep(INFINITE);
         return 0;
+    }
     fputs(late_line, stderr);
     fflush(stderr);
     ExitProcess(late_status);
