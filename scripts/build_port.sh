@@ -155,19 +155,12 @@ cmake_lib() { # cmake_lib ARCH NAME SOURCE ARGS...: a CMake project built and in
 }
 
 shared_lib() { # shared_lib ARCH SONAME DIR "SOURCES" CFLAGS... -- LINK...: a library from plain C files
-  local arch=$1 soname=$2 dir=$3 sources=$4 f objects=()
+  local arch=$1 soname=$2 dir=$3 sources=$4
   shift 4
-  local cflags=()
-  while [ $# -gt 0 ] && [ "$1" != -- ]; do cflags+=("$1"); shift; done
-  [ $# -gt 0 ] && shift
-  mkdir -p "$work/$soname"
-  for f in $sources; do
-    objects+=("$work/$soname/${f%.c}.o")
-    echo "$tools/$arch-cc -O2 -fPIC -fvisibility=default ${cflags[*]} -c $dir/$f -o $work/$soname/${f%.c}.o"
-  done >"$work/$soname.commands"
-  logged "$arch-$soname-compile" xargs -P "$jobs" -I{} sh -c {} <"$work/$soname.commands"
+  compile_c_files "$arch-$soname-compile" "$work/$soname" "$dir" "$sources" \
+    "$tools/$arch-cc" -O2 -fPIC -fvisibility=default "$@"
   logged "$arch-$soname-link" "$tools/$arch-cc" -shared -s -Wl,-soname,"$soname" -o "$prefix/lib/$soname" \
-    "${objects[@]}" "$@"
+    "${objects[@]}" "${link_args[@]}"
 }
 
 pc_file() { # pc_file NAME VERSION CFLAGS LIBS

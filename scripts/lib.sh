@@ -21,6 +21,9 @@
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
 #   logged NAME COMMAND...  runs a build step with its output in $logs/NAME.log, shown
 #                           (its end) and fatal only when the step fails
+#   compile_c_files NAME OUT DIR "SOURCES" CC CFLAGS... [-- LINK...]
+#                           DIR's C files into OUT, $jobs at a time, logged as NAME;
+#                           objects, their object files; link_args, what follows --
 # and, for the builds that make the SDL libraries from source (the port's, the
 # Windows one), from the caller's arrays debian_sources and shared_sources and
 # its folders out, logs and src:
@@ -162,6 +165,22 @@ logged() { # NAME COMMAND...
     tail -n 40 "$logs/$name.log" >&2
     exit 1
   fi
+}
+
+compile_c_files() { # NAME OUT DIR "SOURCES" CC CFLAGS... [-- LINK...]
+  local name=$1 dir_out=$2 dir=$3 sources=$4 f
+  shift 4
+  local compile=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do compile+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  link_args=("$@")
+  objects=()
+  mkdir -p "$dir_out"
+  for f in $sources; do
+    objects+=("$dir_out/${f%.c}.o")
+    echo "${compile[*]} -c $dir/$f -o $dir_out/${f%.c}.o"
+  done >"$dir_out.commands"
+  logged "$name" xargs -P "$jobs" -I{} sh -c {} <"$dir_out.commands"
 }
 
 find_shared_sources() {

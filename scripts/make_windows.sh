@@ -75,19 +75,11 @@ cmake_lib() { # NAME SOURCE ARGS...: a CMake project built and installed into th
 # One DLL from plain C files, its import library beside the others. What
 # the static libraries linked in define stays inside it.
 dll() { # NAME DIR "SOURCES" CFLAGS... -- LINK...
-  local name=$1 dir=$2 sources=$3 f objects=()
+  local name=$1 dir=$2 sources=$3
   shift 3
-  local cflags=()
-  while [ $# -gt 0 ] && [ "$1" != -- ]; do cflags+=("$1"); shift; done
-  [ $# -gt 0 ] && shift
-  mkdir -p "$work/$name"
-  for f in $sources; do
-    objects+=("$work/$name/${f%.c}.o")
-    echo "$cc -O2 -w ${cflags[*]} -c $dir/$f -o $work/$name/${f%.c}.o"
-  done >"$work/$name.commands"
-  logged "$name-compile" xargs -P "$jobs" -I{} sh -c {} <"$work/$name.commands"
+  compile_c_files "$name-compile" "$work/$name" "$dir" "$sources" $cc -O2 -w "$@"
   logged "$name-link" $cc -shared -s -static-libgcc -o "$prefix/bin/$name.dll" "${objects[@]}" \
-    -Wl,--out-implib,"$prefix/lib/lib$name.dll.a" -Wl,--exclude-libs,ALL "$@"
+    -Wl,--out-implib,"$prefix/lib/lib$name.dll.a" -Wl,--exclude-libs,ALL "${link_args[@]}"
 }
 
 pc_file() { # NAME VERSION LIBS
