@@ -19,6 +19,9 @@
 #   copy_game_media FOLDER  copies those into FOLDER/medias
 #   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
+#   wait_for WHAT SECONDS COMMAND...  the walks' wait: the caller's shot, then
+#                           COMMAND, until it holds; the caller's fail when the
+#                           game (game_pid) ends or time is up
 #   logged NAME COMMAND...  runs a build step with its output in $logs/NAME.log, shown
 #                           (its end) and fatal only when the step fails
 #   compile_c_files NAME OUT DIR "SOURCES" CC CFLAGS... [-- LINK...]
@@ -155,6 +158,16 @@ end_run() { # FOLDER
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf -- "$1"
+}
+wait_for() { # WHAT SECONDS COMMAND...
+  local what=$1 deadline=$((SECONDS + $2))
+  shift 2
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+    shot && "$@" && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for: $what"
 }
 
 logged() { # NAME COMMAND...

@@ -178,17 +178,6 @@ pixel() { # X Y -> "r g b"
   convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
 }
 
-wait_for() { # DESCRIPTION SECONDS COMMAND...
-  local what=$1 seconds=$2; shift 2
-  local deadline=$((SECONDS + seconds))
-  while [ $SECONDS -lt $deadline ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-    shot && "$@" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $what"
-}
-
 # The chooser's lines, one a row of the game's skin catalogue: 22 rows apart
 # from y = 110, closer when the last one would lie below y = 220.
 chooser_lines=$(awk '/skin_catalogue\[\] = \{/ { on = 1; next } on && /^\};/ { exit }

@@ -119,16 +119,6 @@ menu_as_pictured() {
              -composite -format '%[fx:round(255*maxima)]' info: 2>/dev/null)
   [ "${apart:-9}" -le 1 ] && [ "${blocky:-9}" = 0 ]
 }
-wait_for() { # DESCRIPTION SECONDS COMMAND...
-  local what=$1 deadline=$((SECONDS + $2))
-  shift 2
-  while [ $SECONDS -lt $deadline ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-    shot && "$@" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $what"
-}
 press() { xdotool key --clearmodifiers "$1"; }
 
 step "the window: 960x720, titled Quovix"
