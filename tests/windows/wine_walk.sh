@@ -14,12 +14,13 @@
 #   screen, Escape back to the menu, Quit: status 0;
 #   started again, the window asked to close as Windows asks it (taskkill,
 #   as the task manager does): status 0; once more, the session ended: 0;
+#   started from a console, Ctrl+C in it: 0;
 #   without its title picture and started as the desktop starts it, its
 #   failure in a message box, then status 1.
 set -uo pipefail
 folder=$(readlink -f "$1")
 root=$(readlink -f "$2")
-for tool in wine Xvfb xdotool xwd xprop convert evilwm; do
+for tool in wine wineconsole x86_64-w64-mingw32-gcc-posix Xvfb xdotool xwd xprop convert evilwm; do
   command -v "$tool" >/dev/null && continue
   [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
   echo "SKIP: $tool is not installed"; exit 77
@@ -169,6 +170,15 @@ start_game
 wait_for "the menu" 30 menu_on 0
 wineboot --end-session >/dev/null 2>&1 || fail "wine could not end the session"
 ended_with 0
+step "started from a console, Ctrl+C in that console: status 0"
+# Wine starts its programs with no console: wineconsole gives the helper
+# one, from which it starts the game as a shell would (tests/windows/console_break.c).
+x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -o "$work/console_break.exe" \
+  "$root/tests/windows/console_break.c" || fail "the console helper did not build"
+(cd "$folder" && SDL_AUDIODRIVER=dummy exec wineconsole "$work/console_break.exe" quovix.exe \
+   "Z:$work/console.report") >"$work/game.out" 2>&1 || fail "wineconsole could not run the console helper"
+report=$(tr -d '\r' <"$work/console.report" 2>/dev/null) || report="no report"
+[ "$report" = "status 0" ] || fail "after Ctrl+C in its console: $report"
 step "without its title picture, started with no standard error: a message box, Return: status 1"
 # As the desktop starts it: "start" hands the new process no output of the
 # shell's. The box is a small window of the game's, named as the game.
