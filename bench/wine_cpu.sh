@@ -9,7 +9,8 @@
 # the wine prefix already made; then, for each game standing in its still
 # main menu, the share of one core taken over SECONDS (utime + stime from
 # /proc): the game's own process, and for wine also its wineserver, which
-# carries every window message and wait of the game.
+# carries every window message and wait of the game; and each game's share
+# by thread (those that took any time), by the thread's name.
 # The wine prefix is QUOVIX_WINEPREFIX (default build-windows/wine).
 set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../scripts/lib.sh"
@@ -30,6 +31,14 @@ start_xvfb "$work" 1280x1024x24 || { echo "wine_cpu: Xvfb did not start" >&2; ex
 cmake/wine-run.sh --wine "$(command -v wine)" --dlls "$folder" --prefix "$WINEPREFIX" cmd /c exit 0
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Each thread's name (wine hands the Windows thread names on) and ticks.
+threads_of() { local t; for t in /proc/"$1"/task/*/stat; do
+  sed -E 's/^[0-9]+ \((.*)\) [A-Za-z] (.*)$/\1|\2/' "$t" | awk -F'|' '{ split($2, f, " "); gsub(/ /, "_", $1); print $1, f[11] + f[12] }'
+done 2>/dev/null; }
+by_thread() { # BEFORE AFTER SECONDS: the share of each thread that took any
+  awk -v t="$ticks" -v s="$3" 'NR == FNR { before[$1] += $2; next } { after[$1] += $2 }
+    END { for (n in after) if (after[n] - before[n] > 0) printf "    %-22s %.2f\n", n, (after[n] - before[n]) / t * 100 / s }' "$1" "$2" | sort -k2 -rn
+}
 share() { # TICKS_BEFORE TICKS_AFTER SECONDS
   awk -v a="$1" -v b="$2" -v t="$ticks" -v s="$3" 'BEGIN { printf "%.2f", (b - a) / t * 100 / s }'
 }
@@ -57,9 +66,9 @@ echo "windows game under wine: first frame $frame s after the start"
 stand_still
 exe=$(pgrep -n -f '^[A-Z]:.*quovix\.exe$|quovix\.exe$' | head -1)
 server=$(pgrep -n -x wineserver64 || pgrep -n -x wineserver)
-e0=$(cpu_of "$exe"); s0=$(cpu_of "$server"); t0=$(date +%s.%N)
+e0=$(cpu_of "$exe"); s0=$(cpu_of "$server"); threads_of "$exe" >"$work/wine.threads0"; t0=$(date +%s.%N)
 sleep "$seconds"
-e1=$(cpu_of "$exe"); s1=$(cpu_of "$server"); t1=$(date +%s.%N)
+e1=$(cpu_of "$exe"); s1=$(cpu_of "$server"); threads_of "$exe" >"$work/wine.threads1"; t1=$(date +%s.%N)
 span=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
 wine_game=$(share "$e0" "$e1" "$span")
 wine_server=$(share "$s0" "$s1" "$span")
@@ -75,10 +84,11 @@ game_pid=$!
 frame=$(first_frame "$t0") || { echo "wine_cpu: no first frame from $linux_game" >&2; exit 1; }
 echo "linux desk game: first frame $frame s after the start"
 stand_still
-g0=$(cpu_of "$game_pid"); t0=$(date +%s.%N)
+g0=$(cpu_of "$game_pid"); threads_of "$game_pid" >"$work/linux.threads0"; t0=$(date +%s.%N)
 sleep "$seconds"
-g1=$(cpu_of "$game_pid"); t1=$(date +%s.%N)
-linux_cpu=$(share "$g0" "$g1" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")
+g1=$(cpu_of "$game_pid"); threads_of "$game_pid" >"$work/linux.threads1"; t1=$(date +%s.%N)
+linux_span=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+linux_cpu=$(share "$g0" "$g1" "$linux_span")
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
@@ -86,6 +96,10 @@ game_pid=""
 echo "still main menu over $seconds s, % of a core:"
 echo "  linux desk game        $linux_cpu"
 echo "  windows game (wine)    $wine_game, and wineserver $wine_server"
+echo "  by thread, linux:"
+by_thread "$work/linux.threads0" "$work/linux.threads1" "$linux_span"
+echo "  by thread, wine:"
+by_thread "$work/wine.threads0" "$work/wine.threads1" "$span"
 awk -v l="$linux_cpu" -v g="$wine_game" -v s="$wine_server" 'BEGIN {
   if (l > 0) printf "  ratio with wineserver  %.1f times the linux game\n", (g + s) / l
   else printf "  the linux game took no measurable time\n" }'
