@@ -1,7 +1,8 @@
 // What the browser build needs of its own (built with QUOVIX_WEB): sleeps
 // on the browser's timers that end on the millisecond the native game's
 // would, still screens that rest until something may have changed, the
-// touch controls' presses, and a gamepad opened when the browser shows it.
+// touch controls' presses, a gamepad opened when the browser shows it, and
+// whether anything sounds, for the page's sound to rest with the game.
 // The browser side of the waits is web/waits.js.
 #include "quovix.h"
 
@@ -26,6 +27,14 @@ EM_ASYNC_JS(void, sleep_until_moment, (double moment, int exact),
 EM_ASYNC_JS(void, rest_until_something_comes, (), { await quovixWaits.rest(); });
 EM_JS(int, touch_press_waiting, (), { return quovixWaits.hasPress() ? 1 : 0; });
 EM_JS(int, take_touch_press_code, (), { return quovixWaits.takePress(); });
+
+// Whether a beep or the music is playing: while the game rests and nothing
+// is, the page lets the sound rest as well (web/waits.js asks from the audio
+// callback, which runs while the game sleeps).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_sound_playing()
+{
+    return Mix_Playing(-1) > 0 || Mix_PlayingMusic();
+}
 
 // Where in a millisecond of the browser's clock (performance.now(), which
 // SDL's ticks count from their start) the ticks go on: found once, as the
