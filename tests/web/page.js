@@ -92,6 +92,13 @@ function instrument() {
     });
     return node;
   };
+  // How many buffers without sound had been made since the last with sound
+  // when the sound was last suspended.
+  const suspend = AudioContext.prototype.suspend;
+  AudioContext.prototype.suspend = function (...args) {
+    window.__audio.silentBeforeSuspend = window.__audio.callbacks - window.__audio.lastLoud;
+    return suspend.apply(this, args);
+  };
   // A gamepad the test plugs in: the browser's standard layout, 17 buttons
   // and 4 axes, in the first of four slots.
   window.__pad = null;

@@ -300,7 +300,7 @@ async function musicLessPage(browser) {
       await openPage(context, `http://127.0.0.1:${server.address().port}/`, { width: 1280, height: 900 });
     const audio = () => read(`({ state: Module.SDL2.audioContext.state, callbacks: window.__audio.callbacks,
                                  loud: window.__audio.loud, samples: window.__audio.samples,
-                                 lastLoud: window.__audio.lastLoud })`);
+                                 silentBeforeSuspend: window.__audio.silentBeforeSuspend })`);
     await until("window.__frames.count > 0", 30000);
     await reaches("menu-0", "without the music, the title slides into the menu");
     await press("ArrowDown");
@@ -310,10 +310,11 @@ async function musicLessPage(browser) {
     const first = await audio();
     await sleep(1000);
     const still = await audio();
-    // What was mixed last is heard before the sound rests: the buffer after
-    // it has been made, and the one after that.
-    const silentAfter = still.callbacks - still.lastLoud;
-    check(heard && asleep && still.state === "suspended" && still.callbacks === first.callbacks && silentAfter >= 2,
+    // What was mixed last is heard before the sound rests: three buffers
+    // without sound have been made after it (the one made as the sound is
+    // suspended, the one playing, the one in the output before it).
+    const silentAfter = still.silentBeforeSuspend;
+    check(heard && asleep && still.state === "suspended" && still.callbacks === first.callbacks && silentAfter >= 3,
           `without the music, the beep of Down is heard (${first.samples} samples of sound), then, ${silentAfter} ` +
           `silent buffers after it, the sound rests with the menu (audio ${still.state}, ` +
           `${still.callbacks - first.callbacks} audio callbacks in 1 s)`);
