@@ -11,7 +11,7 @@
 set -uo pipefail
 game=$1
 root=$2
-for tool in Xvfb xdotool xkill xwd evilwm xprop; do
+for tool in Xvfb xdotool xkill xwd evilwm xprop ipcs; do
   command -v "$tool" >/dev/null && continue
   [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
   echo "SKIP: $tool is not installed"; exit 77
@@ -106,6 +106,10 @@ wait_until() { # SECONDS COMMAND...: true once COMMAND is
   return 1
 }
 moving() { ! still; }
+segments_of() { # PID: the shared memory segments that process made, still there
+  ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
+}
+no_segments_of() { [ -z "$(segments_of "$1")" ]; }
 
 # Takes the game to SCREEN: the still main menu, a Special match, or the end
 # screen of that match, which the first missed ball ends.
@@ -146,10 +150,14 @@ for screen in menu match gameover; do
       stop_display; continue
     fi
     started=$(date +%s%N)
+    pid=$game_pid
     act "$way"
     wait_end 5
     echo "-- $way in the $screen: status $status after $took ms"
     [ "$status" -eq "$want" ] || fail "$way in the $screen: status $status, expected $want"
+    # The window's shared memory (the X server's MIT-SHM) goes with the game.
+    wait_until 5 no_segments_of "$pid" ||
+      fail "$way in the $screen: the game's shared memory is left: $(segments_of "$pid")"
     if [ -n "$pattern" ]; then
       [ "$(wc -l <"$work/err")" -eq 1 ] && grep -Eq "$pattern" "$work/err" ||
         fail "$way in the $screen: standard error is not one line matching $pattern"
