@@ -70,6 +70,9 @@ static int sdl2_found = 0; // 1 found, -1 looked for in vain, 0 not yet
 // surface's pixels for the game to scale into; the last null while the
 // frames go through the flip.
 static void *sdl2_window = nullptr;
+// The game's own window on SDL 1.2 on SDL2 (the video surface), whichever
+// way its frames go; null on classic SDL 1.2 and on the dummy driver.
+static SDL_Surface *game_window = nullptr;
 static Sdl2Surface *seen_surface = nullptr;
 static void *seen_pixels = nullptr;
 static SDL_Surface *direct_target = nullptr;
@@ -166,12 +169,13 @@ static void report(const char *how)
         fprintf(stderr, "quovix: frames %s\n", how);
 }
 
-void direct_present_attach(const SDL_Surface *window)
+void direct_present_attach(SDL_Surface *window)
 {
     drop_target();
     sdl2_window = nullptr;
+    game_window = window != nullptr && runs_on_sdl2() ? window : nullptr;
     const char *choice = getenv("QUOVIX_DIRECT_PRESENT");
-    if (window == nullptr || !runs_on_sdl2() || (choice != nullptr && strcmp(choice, "0") == 0))
+    if (game_window == nullptr || (choice != nullptr && strcmp(choice, "0") == 0))
         return;
     char driver[32];
     if (SDL_VideoDriverName(driver, sizeof driver) == nullptr || strcmp(driver, "x11") != 0 ||
@@ -197,11 +201,13 @@ SDL_Surface *direct_present_target(const SDL_Surface *window)
     if (surface == seen_surface && surface != nullptr && surface->pixels == seen_pixels)
         return direct_target;
     // SDL2 made its surface anew: the game draws the whole picture on the
-    // new one, or goes back to the flip if it no longer fits.
+    // new one, or goes back to the flip if it no longer fits, drawing the
+    // whole picture on the video surface it has not drawn on meanwhile.
     drop_target();
     direct_target = target_over(surface, window);
     if (direct_target == nullptr) {
         sdl2_window = nullptr;
+        forget_presented();
         report("go through the library's flip");
     }
     return direct_target;
@@ -232,20 +238,20 @@ void direct_present_exposed()
         sdl2.update_rects(sdl2_window, &whole, 1);
         return;
     }
-    SDL_Surface *shown = SDL_GetVideoSurface();
-    if (runs_on_sdl2() && shown != nullptr)
-        SDL_Flip(shown);
+    if (game_window != nullptr)
+        SDL_Flip(game_window);
 }
 
 void direct_present_close()
 {
     drop_target();
     sdl2_window = nullptr;
+    game_window = nullptr;
 }
 
 #else
 
-void direct_present_attach(const SDL_Surface *window)
+void direct_present_attach(SDL_Surface *window)
 {
     (void)window;
 }

@@ -410,7 +410,7 @@ void forget_presented();
 // surface of the window and only the changed areas sent (present_sdl2.cpp).
 // Attached at each window opened; the target is null where the frames go
 // through the library's flip.
-void direct_present_attach(const SDL_Surface *window);
+void direct_present_attach(SDL_Surface *window);
 SDL_Surface *direct_present_target(const SDL_Surface *window);
 int direct_present_send(const SDL_Rect *areas, int count);
 void direct_present_exposed(); // the window uncovered: shown again whole

@@ -72,6 +72,18 @@ segments_of() { # PID: the shared memory segments that process made, still there
   ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
 }
 no_segments_of() { [ -z "$(segments_of "$1")" ]; }
+# The still main menu: its first entry's line (rows 135 to 151 of the game's
+# screen) bright, the second's (22 rows lower) not.
+band_max() { # Y
+  xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -sample 320x240 -crop "200x17+60+$1" +repage \
+    -colorspace gray -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+menu_shown() { [ "$(band_max 135)" -ge 200 ] && [ "$(band_max 157)" -le 140 ] && still; }
+take_keyboard() { xdotool windowfocus --sync "$wid" 2>/dev/null; }
+differs_from() { # NAME: the window's pixels now are not the picture NAME
+  picture now
+  [ "$(differing "$work/now.png" "$work/$1.png")" != 0 ]
+}
 
 paths=(
   # path    Xvfb's options          the game's QUOVIX_DIRECT_PRESENT
@@ -96,13 +108,11 @@ for row in "${paths[@]}"; do
     sleep 0.1
   done
   [ -n "$wid" ] || fail "$path: no window named Quovix"
-  wait_until 100 eval 'xdotool windowfocus --sync "$wid" 2>/dev/null' || fail "$path: no keyboard"
-  # The title slides for a few seconds; then the menu stands still.
-  sleep 2
-  wait_until 30 still || fail "$path: the menu did not stand still"
+  wait_until 10 take_keyboard || fail "$path: the window could not be given the keyboard"
+  wait_until 30 menu_shown || fail "$path: no still main menu"
   picture "$path-menu"
   xdotool key --clearmodifiers Down
-  wait_until 10 eval '! still' || true
+  wait_until 10 differs_from "$path-menu" || fail "$path: Down changed nothing in the window"
   wait_until 10 still || fail "$path: the menu did not stand still after Down"
   picture "$path-down"
   xdotool windowunmap --sync "$wid"
@@ -110,8 +120,6 @@ for row in "${paths[@]}"; do
   sleep 0.5
   wait_until 10 still || fail "$path: the menu did not stand still once mapped again"
   picture "$path-mapped"
-  [ "$(differing "$work/$path-down.png" "$work/$path-menu.png")" != 0 ] ||
-    fail "$path: Down changed nothing in the window"
   for shot in menu down mapped; do
     blocky=$(block_difference "$work/$path-$shot.png")
     [ "$blocky" = 0 ] || fail "$path, $shot: the window's blocks are not uniform (largest difference $blocky)"
