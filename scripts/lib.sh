@@ -150,6 +150,30 @@ start_xvfb() { # FOLDER SCREEN [XVFB_OPTION...]
   [ -s "$folder/display" ] || return 1
   export DISPLAY=":$(head -1 "$folder/display")"
 }
+# A window manager on that display, as a desk has one (evilwm, with the
+# "fixed" font that every X server has); its pid in wm_pid. Returns once
+# it has taken the display, 1 if it ended or did not within 10 s.
+start_window_manager() { # LOG
+  local _
+  evilwm -fn fixed >"$1" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# A test that needs these programs skips (status 77) when one is missing,
+# but fails in CI (CI=true), where everything must be installed.
+require_tools() { # TOOL...
+  local tool
+  for tool; do
+    command -v "$tool" >/dev/null && continue
+    [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
+    echo "SKIP: $tool is not installed"; exit 77
+  done
+}
 end_run() { # FOLDER
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null

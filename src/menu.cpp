@@ -3,14 +3,11 @@
 // entry's mode takes its place.
 #include "quovix.h"
 
-// The entries stand 22 pixels apart from y = 132, closer when that would
-// take the last one below y = 220, where its text still ends on the screen.
+// The entries start at y = 132; y = 220 is the last top where an entry's
+// text still ends on the screen.
 constexpr int MENU_FIRST_Y = 132;
 constexpr int MENU_LAST_Y = 220;
-constexpr int WIDE_LINE_STEP = 22;
-constexpr int LINE_STEP = MENU_FIRST_Y + WIDE_LINE_STEP * (MENU_ENTRIES - 1) <= MENU_LAST_Y
-                              ? WIDE_LINE_STEP
-                              : (MENU_LAST_Y - MENU_FIRST_Y) / (MENU_ENTRIES - 1);
+constexpr int LINE_STEP = list_line_step(MENU_FIRST_Y, MENU_LAST_Y, MENU_ENTRIES);
 // The 15-point letters take rows 3 to 19 of their line, descenders and all
 // ("1 player"): closer than this, one entry's letters would run into the
 // next one's.

@@ -123,6 +123,16 @@ constexpr bool mode_codes_sound()
 static_assert(mode_codes_sound(), "each mode row has a code of its own that is a game mode's, "
                                   "and at most one racket mirrors the other");
 
+// The lines of a list screen (the main menu, the skin chooser) stand 22
+// pixels apart from the first one's top, closer when that would take the
+// last one's top below `last_y`.
+constexpr int list_line_step(int first_y, int last_y, int lines)
+{
+    constexpr int wide_step = 22;
+    return lines < 2 || first_y + wide_step * (lines - 1) <= last_y ? wide_step
+                                                                    : (last_y - first_y) / (lines - 1);
+}
+
 // The main menu, one row an entry from the top: its label and the mode it
 // starts (MODE_QUIT leaves the program). While the menu runs, its cursor,
 // Game.mode, holds the entry's number.

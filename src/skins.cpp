@@ -8,15 +8,11 @@ constexpr int PREVIEW_COUNT = SKIN_RANDOM; // one a chooser line
 constexpr int TITLE_LINE = 9;
 static_assert(PREVIEW_COUNT < TITLE_LINE, "the title's line number is no entry's");
 constexpr int PREVIEW_Y = 30;
-// The entries stand 22 pixels apart from y = 110; more rows than fit down to
-// y = 220 (the last top that leaves a line whole on the screen) stand closer.
+// The entries start at y = 110; y = 220 is the last top that leaves a line
+// whole on the screen.
 constexpr int CHOOSER_FIRST_Y = 110;
 constexpr int CHOOSER_LAST_Y = 220;
-constexpr int WIDE_LINE_STEP = 22;
-constexpr int LINE_STEP =
-    CHOOSER_FIRST_Y + WIDE_LINE_STEP * (PREVIEW_COUNT - 1) <= CHOOSER_LAST_Y
-        ? WIDE_LINE_STEP
-        : (CHOOSER_LAST_Y - CHOOSER_FIRST_Y) / (PREVIEW_COUNT - 1);
+constexpr int LINE_STEP = list_line_step(CHOOSER_FIRST_Y, CHOOSER_LAST_Y, PREVIEW_COUNT);
 // The 15-point letters take rows 3 to 16 of their line: closer than this,
 // one entry's letters would touch the next one's.
 constexpr int LEAST_LINE_STEP = 15;

@@ -443,14 +443,43 @@ TEST_F(DesktopTest, OnlyTheHandheldsOwnJoystickKeepsItsNumbers)
     }
 }
 
+namespace {
+
+// One press of a key, a button or the hat, let go 10 ms later.
+enum { PRESS_KEY, PRESS_BUTTON, HAT };
+struct Step {
+    int kind;
+    int code; // a key, a button, or a hat position
+    int mod;
+};
+void push_tap(Uint32 at, const Step &step)
+{
+    if (step.kind == HAT) {
+        seam_push_event(at, hat_event(step.code));
+        seam_push_event(at + 10, hat_event(SDL_HAT_CENTERED));
+    } else if (step.kind == PRESS_BUTTON) {
+        seam_push_button(at, SDL_JOYBUTTONDOWN, step.code);
+        seam_push_button(at + 10, SDL_JOYBUTTONUP, step.code);
+    } else {
+        seam_push_key(at, SDL_KEYDOWN, step.code, step.mod);
+        seam_push_key(at + 10, SDL_KEYUP, step.code, step.mod);
+    }
+}
+
+// No joystick (0 buttons), the handheld's own (19 buttons, no hat), or a
+// pad with that many buttons and a hat.
+void use_joystick(int buttons)
+{
+    if (buttons > 0)
+        attach_joystick(buttons, buttons == 19 ? 0 : 1);
+    else
+        desktop_note_joystick(nullptr);
+}
+
+} // namespace
+
 TEST_F(DesktopTest, DeskKeysAndPadButtonsAcceptAndBackOutOfTheChooser)
 {
-    enum { PRESS_KEY, PRESS_BUTTON, HAT };
-    struct Step {
-        int kind;
-        int code; // a key, a button, or a hat position
-        int mod;
-    };
     struct Case {
         const char *what;
         int pad_buttons; // 0: no joystick
@@ -486,22 +515,10 @@ TEST_F(DesktopTest, DeskKeysAndPadButtonsAcceptAndBackOutOfTheChooser)
         SCOPED_TRACE(c.what);
         fresh_seam();
         seam.fullscreen_answer = 0;
-        if (c.pad_buttons > 0)
-            attach_joystick(c.pad_buttons, c.pad_buttons == 19 ? 0 : 1);
-        else
-            desktop_note_joystick(nullptr);
+        use_joystick(c.pad_buttons);
         Uint32 at = 100;
         for (const Step &step : c.steps) {
-            if (step.kind == HAT) {
-                seam_push_event(at, hat_event(step.code));
-                seam_push_event(at + 10, hat_event(SDL_HAT_CENTERED));
-            } else if (step.kind == PRESS_BUTTON) {
-                seam_push_button(at, SDL_JOYBUTTONDOWN, step.code);
-                seam_push_button(at + 10, SDL_JOYBUTTONUP, step.code);
-            } else {
-                seam_push_key(at, SDL_KEYDOWN, step.code, step.mod);
-                seam_push_key(at + 10, SDL_KEYUP, step.code, step.mod);
-            }
+            push_tap(at, step);
             at += 100;
         }
         r.game.mode = MODE_TWO_PLAYERS;
@@ -517,47 +534,35 @@ TEST_F(DesktopTest, DeskKeysAndPadButtonsAcceptAndBackOutOfTheChooser)
 // do nothing there.
 TEST_F(DesktopTest, EscapeInTheMainMenuGoesToQuitAndThenQuits)
 {
-    struct Press {
-        int key;    // a key, or 0 for the button
-        int button; // a joystick button
-    };
     struct Case {
         const char *what;
         int joystick_buttons; // 0: none
-        std::vector<Press> presses;
+        std::vector<Step> presses;
         int mode; // when the menu ended
     };
-    const Press escape{SDLK_ESCAPE, 0}, backspace{SDLK_BACKSPACE, 0}, enter{SDLK_RETURN, 0},
-        up{SDLK_UP, 0}, space{SDLK_SPACE, 0};
+    const Step escape{PRESS_KEY, SDLK_ESCAPE, 0}, backspace{PRESS_KEY, SDLK_BACKSPACE, 0},
+        enter{PRESS_KEY, SDLK_RETURN, 0}, up{PRESS_KEY, SDLK_UP, 0}, down{PRESS_KEY, SDLK_DOWN, 0},
+        space{PRESS_KEY, SDLK_SPACE, 0};
     const Case cases[] = {
         {"Escape, Escape", 0, {escape, escape}, MODE_QUIT},
         {"Escape, Enter", 0, {escape, enter}, MODE_QUIT},
         {"Backspace, Space: 1 player", 0, {backspace, space}, MODE_ONE_PLAYER},
-        {"Down, Escape, Escape", 0, {{SDLK_DOWN, 0}, escape, escape}, MODE_QUIT},
+        {"Down, Escape, Escape", 0, {down, escape, escape}, MODE_QUIT},
         {"Escape, Up, Space: Special", 0, {escape, up, space}, MODE_SPECIAL},
         {"the handheld's B and L, then Space: 1 player", 19,
-         {{0, BUTTON_B}, {0, BUTTON_L}, space}, MODE_ONE_PLAYER},
+         {{PRESS_BUTTON, BUTTON_B, 0}, {PRESS_BUTTON, BUTTON_L, 0}, space}, MODE_ONE_PLAYER},
         {"a pad's B (east) and left shoulder, then Space: 1 player", 11,
-         {{0, 1}, {0, 4}, space}, MODE_ONE_PLAYER},
+         {{PRESS_BUTTON, 1, 0}, {PRESS_BUTTON, 4, 0}, space}, MODE_ONE_PLAYER},
     };
     Records &r = started_game();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         fresh_seam();
-        if (c.joystick_buttons > 0)
-            attach_joystick(c.joystick_buttons, c.joystick_buttons == 19 ? 0 : 1);
-        else
-            desktop_note_joystick(nullptr);
+        use_joystick(c.joystick_buttons);
         // Well after the title's slide, one press a turn.
         Uint32 at = 3000;
-        for (const Press &press : c.presses) {
-            if (press.key != 0) {
-                seam_push_key(at, SDL_KEYDOWN, press.key);
-                seam_push_key(at + 10, SDL_KEYUP, press.key);
-            } else {
-                seam_push_button(at, SDL_JOYBUTTONDOWN, press.button);
-                seam_push_button(at + 10, SDL_JOYBUTTONUP, press.button);
-            }
+        for (const Step &press : c.presses) {
+            push_tap(at, press);
             at += 100;
         }
         r.game.mode = MODE_MENU;

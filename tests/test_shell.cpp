@@ -110,6 +110,24 @@ TEST_F(PacingTest, AfterARestTheLoopTurnsWhereItWouldHaveReadTheEvents)
     }
 }
 
+// The screens, as a player reaches them.
+static void run_menu(Records &r)
+{
+    r.game.mode = MODE_MENU;
+    menu(&r.game);
+}
+static void run_chooser(Records &r)
+{
+    r.game.mode = MODE_TWO_PLAYERS;
+    select_skin(&r.game);
+}
+static void run_match(Records &r)
+{
+    r.game.mode = MODE_TWO_PLAYERS;
+    r.game.skin = SKIN_BASIC;
+    launch_game(&r.game, &r.ball, &r.left, &r.right);
+}
+
 // Runs each of the game's paced loops for a while, with frames of several
 // costs, and checks every gap between two of its frames against the rule.
 // The still screens show only what changes: each of their frames is given
@@ -126,25 +144,10 @@ TEST_F(PacingTest, EveryLoopPacesItsFramesByTheRule)
         int press; // the button pressed after each frame; -1: none
     };
     const Loop loops[] = {
-        {"skin chooser", 1000,
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             select_skin(&r.game);
-         },
-         [](const Records &) { return 0; }, BUTTON_DOWN},
-        {"title slide and main menu", 2500,
-         [](Records &r) {
-             r.game.mode = MODE_MENU;
-             menu(&r.game);
-         },
+        {"skin chooser", 1000, run_chooser, [](const Records &) { return 0; }, BUTTON_DOWN},
+        {"title slide and main menu", 2500, run_menu,
          [](const Records &r) { return r.game.mode == MODE_MENU ? 0 : 1; }, BUTTON_DOWN},
-        {"match", 1000,
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             r.game.skin = SKIN_BASIC;
-             launch_game(&r.game, &r.ball, &r.left, &r.right);
-         },
-         [](const Records &) { return 0; }, -1},
+        {"match", 1000, run_match, [](const Records &) { return 0; }, -1},
         {"pause screen", 1000,
          [](Records &r) {
              Uint32 start = seam.now_ms;
@@ -277,73 +280,37 @@ TEST_F(PacingTest, PressesAreReadAtThe20thMsAndAnEndedScreenHandsOverThere)
         void (*push_end)(Uint32 at);    // what ends the screen
         bool ends_at_once; // the screen ends in the turn that reads it, with no sleep
     };
+    const auto run_pause = [](Records &r) {
+        match_in(MODE_CLOCK, SKIN_BASIC);
+        pause_game(&r.game, &r.ball, &r.left, &r.right);
+    };
+    const auto menu_started = [](const Records &r) { return r.game.mode != MODE_MENU; };
+    const auto any_frame = [](const Records &) { return true; };
+    // the serve's frame comes before: the pause's frames have the
+    // clock-setting picture
+    const auto pause_started = [](const Records &) { return pause_time != nullptr; };
+    const auto cursor = [](const Records &r) { return r.game.mode; };
+    const auto skin = [](const Records &r) { return r.game.skin; };
+    const auto left_racket = [](const Records &r) { return r.left.y; };
+    const auto left_score = [](const Records &r) { return r.left.score; };
+    const auto quit_request = [](Uint32 at) { seam_push_quit(at); };
     const Loop loops[] = {
-        {"main menu, an entry accepted",
-         [](Records &r) {
-             r.game.mode = MODE_MENU;
-             menu(&r.game);
-         },
-         [](const Records &r) { return r.game.mode != MODE_MENU; },
-         [](const Records &r) { return r.game.mode; }, BUTTON_DOWN,
+        {"main menu, an entry accepted", run_menu, menu_started, cursor, BUTTON_DOWN,
          [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_START); }, false},
-        {"main menu, a quit request",
-         [](Records &r) {
-             r.game.mode = MODE_MENU;
-             menu(&r.game);
-         },
-         [](const Records &r) { return r.game.mode != MODE_MENU; },
-         [](const Records &r) { return r.game.mode; }, BUTTON_DOWN,
-         [](Uint32 at) { seam_push_quit(at); }, true},
-        {"skin chooser, a skin accepted",
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             select_skin(&r.game);
-         },
-         [](const Records &) { return true; }, [](const Records &r) { return r.game.skin; },
-         BUTTON_DOWN, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_X); }, false},
-        {"skin chooser, backing out",
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             select_skin(&r.game);
-         },
-         [](const Records &) { return true; }, [](const Records &r) { return r.game.skin; },
-         BUTTON_DOWN, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_B); }, false},
-        {"match, Ctrl and c",
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             r.game.skin = SKIN_BASIC;
-             launch_game(&r.game, &r.ball, &r.left, &r.right);
-         },
-         [](const Records &) { return true; }, [](const Records &r) { return r.left.y; },
-         BUTTON_DOWN, [](Uint32 at) { seam_push_key(at, SDL_KEYDOWN, KEY_C, KMOD_LCTRL); }, false},
-        {"match, a quit request",
-         [](Records &r) {
-             r.game.mode = MODE_TWO_PLAYERS;
-             r.game.skin = SKIN_BASIC;
-             launch_game(&r.game, &r.ball, &r.left, &r.right);
-         },
-         [](const Records &) { return true; }, [](const Records &r) { return r.left.y; },
-         BUTTON_DOWN, [](Uint32 at) { seam_push_quit(at); }, false},
-        {"pause screen, resumed",
-         [](Records &r) {
-             match_in(MODE_CLOCK, SKIN_BASIC);
-             pause_game(&r.game, &r.ball, &r.left, &r.right);
-         },
-         // the serve's frame comes before: the pause's frames have the
-         // clock-setting picture
-         [](const Records &) { return pause_time != nullptr; },
-         [](const Records &r) { return r.left.score; },
-         BUTTON_UP, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_START); }, false},
-        {"pause screen, back to the menu",
-         [](Records &r) {
-             match_in(MODE_CLOCK, SKIN_BASIC);
-             pause_game(&r.game, &r.ball, &r.left, &r.right);
-         },
-         // the serve's frame comes before: the pause's frames have the
-         // clock-setting picture
-         [](const Records &) { return pause_time != nullptr; },
-         [](const Records &r) { return r.left.score; },
-         BUTTON_UP, [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_L); }, false},
+        {"main menu, a quit request", run_menu, menu_started, cursor, BUTTON_DOWN, quit_request,
+         true},
+        {"skin chooser, a skin accepted", run_chooser, any_frame, skin, BUTTON_DOWN,
+         [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_X); }, false},
+        {"skin chooser, backing out", run_chooser, any_frame, skin, BUTTON_DOWN,
+         [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_B); }, false},
+        {"match, Ctrl and c", run_match, any_frame, left_racket, BUTTON_DOWN,
+         [](Uint32 at) { seam_push_key(at, SDL_KEYDOWN, KEY_C, KMOD_LCTRL); }, false},
+        {"match, a quit request", run_match, any_frame, left_racket, BUTTON_DOWN, quit_request,
+         false},
+        {"pause screen, resumed", run_pause, pause_started, left_score, BUTTON_UP,
+         [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_START); }, false},
+        {"pause screen, back to the menu", run_pause, pause_started, left_score, BUTTON_UP,
+         [](Uint32 at) { seam_push_button(at, SDL_JOYBUTTONDOWN, BUTTON_L); }, false},
     };
     Records &r = started_game();
     for (const Loop &loop : loops) {

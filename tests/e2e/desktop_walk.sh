@@ -16,12 +16,8 @@ root=$2
 scale=${3:-}
 window_scale=${scale:-3}
 full_screen_scale=4
-# A missing tool skips the walk, but fails it in CI (CI=true).
-for tool in Xvfb xdotool xwd xwininfo xprop convert evilwm; do
-  command -v "$tool" >/dev/null && continue
-  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
-  echo "SKIP: $tool is not installed"; exit 77
-done
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
+require_tools Xvfb xdotool xwd xwininfo xprop convert evilwm
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -44,21 +40,13 @@ step() { echo "-- $*"; }
 
 # A display of our own, with room for the window at three times the
 # game's 320x240.
-. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
 start_xvfb "$work" 1280x1024x24 || fail "Xvfb did not start"
 screen_size=$(xwininfo -root | awk '$1 == "-geometry" { sub(/[+-].*/, "", $2); print $2 }')
 
 # SDL 1.2 on SDL2 goes to the full screen by asking the window manager:
 # without one it cannot. The manager's own fonts are not needed, "fixed" is
 # always there.
-evilwm -fn fixed >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "the window manager ended: $(cat "$work/wm.log")"
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the window manager did not start"
+start_window_manager "$work/wm.log" || fail "the window manager did not start: $(cat "$work/wm.log")"
 
 cd "$root"
 if [ -n "${QUOVIX_SDL_LIBRARY_DIR:-}" ]; then

@@ -15,12 +15,8 @@
 set -uo pipefail
 game=$1
 root=$2
-for tool in Xvfb xdotool xwd convert compare ipcs; do
-  command -v "$tool" >/dev/null && continue
-  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
-  echo "SKIP: $tool is not installed"; exit 77
-done
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
+require_tools Xvfb xdotool xwd convert compare ipcs
 library_dir=${QUOVIX_SDL_LIBRARY_DIR:-}
 
 work=$(mktemp -d)

@@ -11,12 +11,8 @@
 set -uo pipefail
 game=$1
 root=$2
-for tool in Xvfb xdotool xkill xwd evilwm xprop ipcs; do
-  command -v "$tool" >/dev/null && continue
-  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
-  echo "SKIP: $tool is not installed"; exit 77
-done
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
+require_tools Xvfb xdotool xkill xwd evilwm xprop ipcs
 library_dir=${QUOVIX_SDL_LIBRARY_DIR:-}
 
 work=$(mktemp -d)
@@ -68,14 +64,8 @@ start_display() {
   rm -f "$work/display"
   start_xvfb "$work" 1024x768x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
   disown "$xvfb_pid"
-  evilwm -fn fixed >/dev/null 2>&1 &
-  wm_pid=$!
+  start_window_manager /dev/null || { echo "FAIL: the window manager did not start"; exit 1; }
   disown "$wm_pid"
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
-  done
-  echo "FAIL: the window manager did not start"; exit 1
 }
 
 wait_window() {

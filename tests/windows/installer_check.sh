@@ -11,16 +11,12 @@
 set -uo pipefail
 setup=$(readlink -f "$1")
 root=$(readlink -f "$2")
-for tool in wine Xvfb xdotool xwd convert; do
-  command -v "$tool" >/dev/null && continue
-  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
-  echo "SKIP: $tool is not installed"; exit 77
-done
+. "$root/scripts/lib.sh"
+require_tools wine Xvfb xdotool xwd convert
 [ -f "$setup" ] || { echo "FAIL: no $setup"; exit 1; }
 export WINEPREFIX=${QUOVIX_WINEPREFIX:-$root/build-windows/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/cmake/wine-run.sh" --wine "$(command -v wine)" --dlls "$root" --prefix "$WINEPREFIX" cmd /c exit 0 ||
   { echo "FAIL: wine could not make its prefix in $WINEPREFIX"; exit 1; }
-. "$root/scripts/lib.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 trap 'end_run "$work"' EXIT

@@ -19,14 +19,10 @@
 set -uo pipefail
 folder=$(readlink -f "$1")
 root=$(readlink -f "$2")
-for tool in wine Xvfb xdotool xwd xprop convert evilwm; do
-  command -v "$tool" >/dev/null && continue
-  [ "${CI:-}" = true ] && { echo "FAIL: $tool is not installed"; exit 1; }
-  echo "SKIP: $tool is not installed"; exit 77
-done
+. "$root/scripts/lib.sh"
+require_tools wine Xvfb xdotool xwd xprop convert evilwm
 [ -f "$folder/quovix.exe" ] || { echo "FAIL: no quovix.exe in $folder"; exit 1; }
 
-. "$root/scripts/lib.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
@@ -44,12 +40,7 @@ start_xvfb "$work" 1280x1024x24 || fail "Xvfb did not start"
 # A window manager, as a desk has one: without one wine waits for each
 # window it hides to be withdrawn until its own time-out (2 s), which the
 # game's end would spend. It ends with the display.
-evilwm -fn fixed >"$work/wm.log" 2>&1 &
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the window manager did not start"
+start_window_manager "$work/wm.log" || fail "the window manager did not start"
 export WINEPREFIX=${QUOVIX_WINEPREFIX:-$root/build-windows/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix made once (wine's slowest step) and kept for the next walks.
 "$root/cmake/wine-run.sh" --wine "$(command -v wine)" --dlls "$folder" --prefix "$WINEPREFIX" \
