@@ -65,14 +65,14 @@ struct Sdl2Calls {
 static Sdl2Calls sdl2;
 static int sdl2_found = 0; // 1 found, -1 looked for in vain, 0 not yet
 
-// The game's window as SDL2 knows it, its surface as last seen (SDL2 makes
-// it anew when the window's size changes), and an SDL 1.2 surface over that
-// surface's pixels for the game to scale into; the last null while the
-// frames go through the flip.
-static void *sdl2_window = nullptr;
 // The game's own window on SDL 1.2 on SDL2 (the video surface), whichever
 // way its frames go; null on classic SDL 1.2 and on the dummy driver.
 static SDL_Surface *game_window = nullptr;
+// That window as SDL2 knows it, its surface as last seen (SDL2 makes it
+// anew when the window's size changes), and an SDL 1.2 surface over that
+// surface's pixels for the game to scale into; the last null while the
+// frames go through the flip.
+static void *sdl2_window = nullptr;
 static Sdl2Surface *seen_surface = nullptr;
 static void *seen_pixels = nullptr;
 static SDL_Surface *direct_target = nullptr;
