@@ -9,15 +9,16 @@
 #   licenses/    the licence of every library in the build and of the medias
 #   manifest.webmanifest, icons/, service-worker.js
 #                what makes the page installable and playable offline
-# with Debian's emscripten. The game's sources are the desktop's, built with
-# QUOVIX_WEB defined (src/web.cpp and the small places that test it).
+# with Debian's emscripten. The game is configured by CMake with Emscripten's
+# toolchain (emcmake cmake) as the browser's variant of the build
+# (cmake/web.cmake; src/web.cpp is its platform), into build-web/game/.
 # The libraries are built once into a cache folder and kept there:
-#   build-web/sources/  the sources: Debian's source packages (apt-get source
-#                       with a private apt configuration that holds the deb-src
-#                       line) and the three upstream tarballs of
-#                       ../shared/sources/, their checksums checked
+#   build-web/sources/  the sources: Debian's source packages and the three
+#                       upstream tarballs of ../shared/sources/, fetched and
+#                       checked as the port's and the Windows build's are
+#                       (scripts/lib.sh)
 #   build-web/sysroot/  the static libraries and their headers, rebuilt only
-#                       when this script or web/patches/ change
+#                       when their recipe below or web/patches/ change
 # QUOVIX_WEB_CACHE names another cache folder.
 set -euo pipefail
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/lib.sh"
@@ -26,7 +27,7 @@ root=$project_root
 cache=${QUOVIX_WEB_CACHE:-$root/build-web}
 sources=$cache/sources
 sysroot=$cache/sysroot
-out=$root/dist/web
+page=$root/dist/web
 jobs=$(quovix_jobs)
 [ -n "${QUOVIX_JOBS:-}" ] || [ "$jobs" -le 8 ] || jobs=8
 logs=$cache/logs
@@ -64,62 +65,25 @@ export NODE_PATH=/usr/share/nodejs
 CFLAGS_LIBS="-O2 -w"
 
 # --- the sources -----------------------------------------------------------
-# ../shared/sources beside the project (or beside the folder of worktrees).
-upstream=${QUOVIX_UPSTREAM_SOURCES:-}
-for d in "$root/../shared/sources" "$root/../../shared/sources"; do
-  [ -n "$upstream" ] || [ ! -f "$d/SHA256SUMS" ] || upstream=$(cd "$d" && pwd)
-done
-[ -n "$upstream" ] || { echo "make_web: no ../shared/sources beside the project" >&2; exit 1; }
-debian_packages=(libsdl2 sdl-mixer1.2 libjpeg-turbo freetype zlib libpng1.6 libmad)
-fetch_sources() {
-  rm -rf "$sources.new"
-  mkdir -p "$sources.new/apt/lists/partial" "$sources.new/apt/archives/partial"
-  (cd "$upstream" && sha256sum --quiet -c SHA256SUMS) ||
-    { echo "make_web: the tarballs in $upstream do not match their SHA256SUMS" >&2; exit 1; }
-  # The same archive as the machine's own apt sources, for source packages.
-  local mirror suite
-  mirror=$( (grep -h -o -E 'https?://[^ ]*/debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null || true) | head -n 1)
-  mirror=${mirror:-$( (grep -h -o -E 'https?://[^ ]*/debian' /etc/apt/sources.list.d/* /etc/apt/sources.list 2>/dev/null || true) | head -n 1)}
-  mirror=${mirror:-http://deb.debian.org/debian}
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main" \
-    >"$sources.new/apt/sources.list"
-  local apt=(apt-get -q -o "Dir::Etc::SourceList=$sources.new/apt/sources.list"
-             -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$sources.new/apt/lists"
-             -o "Dir::Cache=$sources.new/apt" -o Debug::NoLocking=1
-             -o APT::Sandbox::User="$(id -un)")
-  "${apt[@]}" update >/dev/null
-  local p
-  for p in "${debian_packages[@]}"; do
-    # The archive lacks libmad's Debian diff; its upstream tarball is there,
-    # and is checked against the .dsc below.
-    (cd "$sources.new" && "${apt[@]}" source --download-only "$p" >"$sources.new/apt/$p.log" 2>&1) ||
-      [ "$p" = libmad ] || { cat "$sources.new/apt/$p.log" >&2; echo "make_web: apt-get source $p failed" >&2; exit 1; }
-  done
-  (
-    cd "$sources.new"
-    for dsc in *.dsc; do
-      case $dsc in
-        libmad_*)
-          orig=$(ls libmad_*.orig.tar.gz)
-          sum=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | awk -v f="$orig" '$3 == f { print $1 }')
-          echo "$sum  $orig" | sha256sum --quiet -c
-          mkdir libmad && tar -C libmad --strip-components=1 -xzf "$orig" ;;
-        *)
-          dpkg-source --no-check -x "$dsc" "${dsc%%_*}" >/dev/null ;;
-      esac
-    done
-    for t in "$upstream"/*.tar.gz; do
-      name=$(basename "$t" .tar.gz)
-      mkdir "${name%%-release-*}" && tar -C "${name%%-release-*}" --strip-components=1 -xzf "$t"
-    done
-  )
-  mv "$sources.new" "$sources.tmp" && rm -rf "$sources" && mv "$sources.tmp" "$sources"
-}
-[ -f "$sources/.complete" ] || { fetch_sources; touch "$sources/.complete"; }
+# Fetched once: Debian's source packages (the libraries' own, and SDL2's,
+# SDL_mixer 1.2's, zlib's and libpng's) and the upstream tarballs the
+# archive lacks.
+out=$cache
+src=$sources
+find_shared_sources
+debian_sources=(libsdl2 sdl-mixer1.2 libjpeg-turbo freetype zlib libpng1.6 libmad)
+shared_sources=(sdl12-compat-release-1.2.60.tar.gz SDL_image-release-1.2.12.tar.gz
+                SDL_ttf-release-2.0.11.tar.gz)
+if [ ! -f "$sources/.fetched" ]; then
+  list_library_sources
+  fetch_library_sources
+  touch "$sources/.fetched"
+fi
 
 # --- the libraries ---------------------------------------------------------
-recipe=$(cat "$project_root/scripts/make_web.sh" web/patches/* | sha256sum | cut -d' ' -f1)
+# The recipe: how the libraries are built, from which sources.
+recipe=$( { declare -f compile_each build_libraries; cat "$cache/source-files" web/patches/*; } |
+         sha256sum | cut -d' ' -f1)
 build_libraries() {
   local work=$cache/work inc=$sysroot/include lib=$sysroot/lib
   rm -rf "$work" "$sysroot"
@@ -224,8 +188,7 @@ CONFIG
   cp "$sources/libmad/mad.h" "$inc/"
 
   local sdl12=(-I"$inc/SDL" -I"$inc")
-  cp -r "$sources/sdl-mixer1.2" "$work/sdl-mixer"
-  patch -s -d "$work/sdl-mixer" -p1 <web/patches/sdl-mixer-mad-silence.patch
+  cp -r "$sources/sdl-mixer1.2" "$work/sdl-mixer" # mended as fetched
   compile_into libSDL_mixer.a "${sdl12[@]}" -DWAV_MUSIC -DMP3_MAD_MUSIC -- \
     "$work"/sdl-mixer/{mixer,music,effects_internal,effect_position,effect_stereoreverse,load_aiff,load_voc,wavestream,music_mad}.c
   cp "$work/sdl-mixer/SDL_mixer.h" "$inc/SDL/"
@@ -256,53 +219,46 @@ if [ "$(cat "$sysroot/.recipe" 2>/dev/null)" != "$recipe" ]; then
 fi
 
 # --- the game --------------------------------------------------------------
-compile_each "$cache/game" em++ -std=c++17 -O2 -Wall -Wextra -DQUOVIX_WEB \
-  -I"$sysroot/include/SDL" -I"$sysroot/include" -Isrc -- src/*.cpp
-objs=("${compiled[@]}")
-rm -rf "$out"
-mkdir -p "$out/licenses"
-# SDL is linked from the archives by path: -lSDL would be Emscripten's own.
-# Asyncify lets the game's loops sleep (SDL_Delay, and web/waits.js's sleeps
-# and rests) and give the browser its turn; the audio context is resumed by the first key or click; the exit
-# handler runs when the player quits, and the page says the game has ended.
-em++ -O2 -o "$out/quovix.js" "${objs[@]}" \
-  "$sysroot"/lib/{libSDL_ttf.a,libfreetype.a,libSDL_image.a,libjpeg.a,libpng.a,libz.a,libSDL_mixer.a,libmad.a,libSDL.a,libSDL2.a} \
-  -sUSE_SDL=0 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web \
-  -sEXIT_RUNTIME=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$autoResumeAudioContext","$dynCall"]' \
-  -sEXPORTED_RUNTIME_METHODS='[]' --preload-file medias@/medias --pre-js web/waits.js \
-  -Wl,--fatal-warnings
+# The browser's variant of the CMake build, optimised as the libraries are.
+game=$cache/game
+logged game-configure emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DQUOVIX_TESTS=OFF -DQUOVIX_BENCHMARKS=OFF -DQUOVIX_WEB_SYSROOT="$sysroot"
+logged game-build cmake --build "$game" -j "$jobs"
+rm -rf "$page"
+mkdir -p "$page/licenses"
+cp "$game"/quovix.{js,wasm,data} "$page/"
 # The page, its key table made from the README's controls table (as --help
 # and the manual are).
 controls=$(bash tools/controls_table.sh README.md html)
-awk -v rows="$controls" '$0 == "<!-- controls -->" { print rows; next } { print }' web/index.html >"$out/index.html"
-grep -q '<kbd>' "$out/index.html" || { echo "make_web: no key table in the page" >&2; exit 1; }
-cp web/manifest.webmanifest "$out/"
-mkdir -p "$out/icons"
+awk -v rows="$controls" '$0 == "<!-- controls -->" { print rows; next } { print }' web/index.html >"$page/index.html"
+grep -q '<kbd>' "$page/index.html" || { echo "make_web: no key table in the page" >&2; exit 1; }
+cp web/manifest.webmanifest "$page/"
+mkdir -p "$page/icons"
 for size in 48 128 256; do
-  cp "data/icons/hicolor/${size}x${size}/apps/quovix.png" "$out/icons/quovix-$size.png"
+  cp "data/icons/hicolor/${size}x${size}/apps/quovix.png" "$page/icons/quovix-$size.png"
 done
-cp "$sysroot"/licenses/* "$out/licenses/"
-cp LICENSE "$out/licenses/quovix.txt"
-cp medias/CREDITS.md medias/*-LICENSE.txt "$out/licenses/"
+cp "$sysroot"/licenses/* "$page/licenses/"
+cp LICENSE "$page/licenses/quovix.txt"
+cp medias/CREDITS.md medias/*-LICENSE.txt "$page/licenses/"
 {
   echo '<!doctype html><meta charset="utf-8"><title>Quovix: licences</title><h1>Licences</h1><ul>'
-  for f in "$out"/licenses/*; do
+  for f in "$page"/licenses/*; do
     echo "<li><a href=\"$(basename "$f")\">$(basename "$f")</a></li>"
   done
   echo '</ul>'
-} >"$out/licenses/index.html"
+} >"$page/licenses/index.html"
 
 # The service worker keeps every file of the page for the next visit, in a
 # cache named after a hash of them all: a new build replaces the cache.
-kept=$(cd "$out" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-build=$(cd "$out" && cat $kept | sha256sum | cut -c1-16)
+kept=$(cd "$page" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+build=$(cd "$page" && cat $kept | sha256sum | cut -c1-16)
 list=$( (echo "./"; echo "$kept") | awk '{ printf "%s\"%s\"", (NR > 1 ? ", " : ""), $0 } END { print "" }')
-sed -e "s|@BUILD@|$build|" -e "s|@FILES@|[$list]|" web/service-worker.js >"$out/service-worker.js"
+sed -e "s|@BUILD@|$build|" -e "s|@FILES@|[$list]|" web/service-worker.js >"$page/service-worker.js"
 
 total=0 gz=0
-for f in "$out"/index.html "$out"/quovix.{js,wasm,data} "$out"/manifest.webmanifest "$out"/service-worker.js \
-         "$out"/icons/*; do
+for f in "$page"/index.html "$page"/quovix.{js,wasm,data} "$page"/manifest.webmanifest "$page"/service-worker.js \
+         "$page"/icons/*; do
   total=$((total + $(stat -c %s "$f")))
   gz=$((gz + $(gzip -9 -c "$f" | wc -c)))
 done
-echo "make_web: $out: $((total / 1024)) KiB, $((gz / 1024)) KiB gzipped (the page, its service worker and icons)"
+echo "make_web: $page: $((total / 1024)) KiB, $((gz / 1024)) KiB gzipped (the page, its service worker and icons)"

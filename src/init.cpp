@@ -43,55 +43,6 @@ static void set_window_icon()
     SDL_FreeSurface(icon);
 }
 
-// Without a display classic SDL 1.2 draws the game as coloured text in the
-// terminal and SDL 1.2 on SDL2 runs with no window at all. A video driver
-// chosen by name is always tried. The handheld, and the ports' handhelds
-// (the builds that leave the gamepad to a mapper), draw on a screen of their
-// own that no variable names, as the browser build draws on its page.
-// Windows draws without a display server to name.
-#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_IGNORE_JOYSTICK) && !defined(QUOVIX_WEB) && \
-    !defined(_WIN32)
-const char *missing_display()
-{
-    static constexpr const char *chosen_or_set[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
-    for (const char *name : chosen_or_set) {
-        const char *value = getenv(name);
-        if (value != nullptr && *value != '\0')
-            return nullptr;
-    }
-    return "DISPLAY is not set";
-}
-
-// With a display named but out of reach, classic SDL 1.2 goes on down its
-// list of drivers to the text-mode ones, which draw the game as escape codes
-// in the terminal, and SDL 1.2 on SDL2 to the console's own. At a desk the
-// X display that DISPLAY names is the one tried, unless SDL_VIDEODRIVER
-// chooses or, on SDL2, WAYLAND_DISPLAY offers another window system. The
-// display it chose, or null where the library chooses.
-static const char *choose_video_driver()
-{
-    const char *chosen = getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0')
-        return nullptr;
-    const char *wayland = getenv("WAYLAND_DISPLAY");
-    if (runs_on_sdl2() && wayland != nullptr && *wayland != '\0')
-        return nullptr;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    const char *display = getenv("DISPLAY");
-    return display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)";
-}
-#else
-const char *missing_display()
-{
-    return nullptr;
-}
-
-static const char *choose_video_driver()
-{
-    return nullptr;
-}
-#endif
-
 // SDL 1.2 on SDL2 numbers its versions from 1.2.50.
 int runs_on_sdl2()
 {

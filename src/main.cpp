@@ -28,8 +28,6 @@ int main(int argc, char *argv[])
     if (ball.image != nullptr)
         SDL_FreeSurface(ball.image);
     Terminate_and_free(&game);
-#ifdef QUOVIX_WEB
-    web_end_from_a_timer();
-#endif
+    before_main_returns();
     return exit_status;
 }

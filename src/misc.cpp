@@ -275,19 +275,6 @@ void replace_str(char *destination, const char *source)
     strcpy(destination, source);
 }
 
-// The sleeps of the frame pacing, from a reading `now` to the millisecond
-// `due`: one call to the library's sleep, or in a browser a wait that ends
-// on that millisecond.
-static void sleep_until(Uint32 now, Uint32 due)
-{
-#ifdef QUOVIX_WEB
-    (void)now;
-    web_sleep_until(due);
-#else
-    SDL_Delay(due - now);
-#endif
-}
-
 // The frame-pacing rule of every loop: a frame is due once more than
 // FRAME_MS have passed since the last frame's reading. Before that the loop
 // sleeps to the FRAME_MS-th millisecond and handles its events there, on

@@ -13,14 +13,14 @@
 // driver, a surface of another size than the game's window, or
 // QUOVIX_DIRECT_PRESENT=0 in the environment), the frames go through SDL
 // 1.2's flip as before. QUOVIX_DIRECT_PRESENT=report says on the standard
-// error which of the two each window opened takes.
+// error which of the two each window opened takes. The desk's build on
+// Linux with X11 only; the others have own_screen.cpp instead.
 #include "quovix.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#if !defined(QUOVIX_HANDHELD) && !defined(QUOVIX_WEB) && !defined(_WIN32)
 #include <dlfcn.h>
 
 namespace {
@@ -249,32 +249,3 @@ void direct_present_close()
     game_window = nullptr;
 }
 
-#else
-
-void direct_present_attach(SDL_Surface *window)
-{
-    (void)window;
-}
-
-SDL_Surface *direct_present_target(const SDL_Surface *window)
-{
-    (void)window;
-    return nullptr;
-}
-
-int direct_present_send(const SDL_Rect *areas, int count)
-{
-    (void)areas;
-    (void)count;
-    return 0;
-}
-
-void direct_present_exposed()
-{
-}
-
-void direct_present_close()
-{
-}
-
-#endif

@@ -377,23 +377,54 @@ int check_gameover(Game *game, Racket *left, Racket *right);
 Uint32 ready_gameover(Game *game, const Racket *left, const Racket *right);
 void show_gameover(int outcome, Game *game);
 
-// desktop: the stand-in for the handheld's buttons and screen (a no-op on
-// the handheld)
+// The platform: the few functions every screen calls, each build's own
+// (see docs/HACKING.md for which file holds which build's).
+// The keys and gamepad of a desk (desk_keys.cpp; handheld.cpp: as they come)
 void desktop_note_joystick(SDL_Joystick *joystick);
 int desktop_translate_event(SDL_Event *event);
 // The press the desk's Escape key makes, never a joystick's button.
 int desk_escape_pressed(const SDL_Event *event);
+// One key can stand for two buttons: the second is held back for the next
+// read, and taken here.
+int take_held_back(SDL_Event *event);
+int event_held_back(); // 1 while one is held back
+// The handheld's button each of a gamepad's buttons stands for, by its
+// number as the platform counts them: NO_HANDHELD_BUTTON for none.
+constexpr int NO_HANDHELD_BUTTON = -1;
+struct PadLayout {
+    const int *buttons;
+    int count;
+};
+extern const PadLayout pad_layout;
+// The events (events.cpp), and their waits (native_events.cpp; web.cpp)
 int poll_event(SDL_Event *event);
 int wait_event(SDL_Event *event);
+// The quit request a signal or the end of the game's window stands for,
+// handed out once; then whether an event read is handed to the loop,
+// translated.
+int take_quit_signal(SDL_Event *event);
+int hand_out(SDL_Event *event);
+// A gamepad that appears after start-up is opened (only a browser shows
+// one late); a touch control's press (only the browser's page has them).
+void look_for_gamepad();
+int take_touch_press(SDL_Event *event);
+// The frame pacing's sleep from the reading `now` to the millisecond `due`.
+void sleep_until(Uint32 now, Uint32 due);
+void before_main_returns(); // the browser's run ends from a timer
 // Where the screen is still, sleeps until an event may have come (at once
 // where it cannot tell); *last_frame moves on by whole frames meanwhile, and
 // it returns when the loop would have handled what came. Only for a screen
 // that goes on, with nothing left to do until its next frame.
 void rest_until_input(Uint32 *last_frame);
 void wake_from_rest(); // from a signal handler: ends that sleep
+// The screen (desktop.cpp; handheld.cpp; web.cpp)
 SDL_Surface *open_screen();                 // null when the library refuses
 int show_screen(SDL_Surface *screen);       // SDL_Flip's result
 SDL_Surface *to_screen_format(SDL_Surface *picture);
+void toggle_fullscreen(); // between the window and the full screen
+// The part of the display a window may take, within w x h (x11.cpp: the
+// window manager's work area; elsewhere all of it).
+void usable_size(int *w, int *h);
 // The largest whole multiple of the screen that a display holds (1 where
 // none does), up to SCALE_MOST; for a window at most WINDOW_SCALE of it.
 int largest_scale_for(int display_w, int display_h);
@@ -435,9 +466,12 @@ void fixed_wait(Uint32 ms);
 int quit_pending();
 // Over the library's handlers of X errors, once the screen is open: a lost
 // connection ends the game with one line and status 1, the game's window
-// destroyed by another program is a quit request.
+// destroyed by another program is a quit request (x11_display.cpp; on the
+// builds with a screen of their own, own_screen.cpp: nothing to watch).
 void catch_a_lost_display();
 int window_is_gone();
+// A window-system event: 1 when it stands for a quit request, made one.
+int translate_window_event(SDL_Event *event);
 int runs_on_sdl2(); // SDL 1.2 on SDL2 rather than classic SDL 1.2
 
 // posix: the process's side that only POSIX systems have
@@ -460,8 +494,10 @@ void clear_end_deadline();       // once the libraries are shut down
 void restore_signals_for_exec(); // before the handheld's menu program replaces the game
 void stop_watching_signals();   // before SDL_Quit
 // Why the desktop game cannot open a window here (no display and no video
-// driver chosen), or null.
+// driver chosen), or null; then the display chosen, or null where the
+// library chooses.
 const char *missing_display();
+const char *choose_video_driver();
 
 #ifdef _WIN32
 // windows: posix's functions for Windows, and: the session's end as a quit
@@ -470,16 +506,6 @@ const char *missing_display();
 void follow_the_session();
 void show_failure(const char *line);
 int setenv(const char *name, const char *value, int overwrite); // POSIX's, which Windows lacks
-#endif
-
-#ifdef QUOVIX_WEB
-// web: what only the browser build needs
-void web_open_gamepad_when_it_appears();
-void web_sleep_until(Uint32 due);
-void web_note_frame_shown();
-int web_wait_event(SDL_Event *event);
-int web_take_touch_press(SDL_Event *event);
-void web_end_from_a_timer();
 #endif
 
 #endif

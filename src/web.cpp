@@ -1,18 +1,22 @@
 // What the browser build needs of its own (built with QUOVIX_WEB): sleeps
 // on the browser's timers that end on the millisecond the native game's
 // would, still screens that rest until something may have changed, the
-// touch controls' presses, and a gamepad opened when the browser shows it.
-// The browser side of the waits is web/waits.js.
-#include "quovix.h"
-
-#ifdef QUOVIX_WEB
+// touch controls' presses, a gamepad opened when the browser shows it, and
+// whether anything sounds, for the page's sound to rest with the game.
+// The browser side of the waits is web/waits.js. The page scales the canvas
+// itself: the game's screen is the canvas, and the desk's keys and a
+// gamepad are read as on a desk (desk_keys.cpp), the browser's numbering
+// of the gamepad's buttons here.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+
+#include "quovix.h"
 
 // The canvas holds the game's 320x240 pixels, which the page scales by a
 // whole multiple of the display's own: SDL 1.2 on SDL2 would otherwise make
@@ -21,11 +25,76 @@
 // before the screen is opened.
 static const int canvas_at_game_size = setenv("SDL12COMPAT_HIGHDPI", "0", 1);
 
+// A gamepad's buttons as a browser numbers them in its standard layout:
+// south, east, west and north, the shoulders, the triggers, select (8),
+// start (9), the sticks' clicks, and the D-pad's up (12) and down (13),
+// which stand for the stick.
+constexpr int NONE = NO_HANDHELD_BUTTON;
+static constexpr int pad_buttons[] = {
+    BUTTON_X, BUTTON_B, BUTTON_A, BUTTON_Y, BUTTON_L, BUTTON_R, NONE, NONE,
+    BUTTON_SELECT, BUTTON_START, NONE, NONE, BUTTON_UP, BUTTON_DOWN,
+};
+const PadLayout pad_layout = {pad_buttons, static_cast<int>(std::size(pad_buttons))};
+
+// The game's scaling is the page's: SDL 1.2 on SDL2's own is turned off,
+// as on a desk.
+void prepare_display()
+{
+    setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
+}
+
+// The page passes the game no arguments.
+void read_desk_arguments(int argc, char **argv)
+{
+    (void)argc;
+    (void)argv;
+}
+
+SDL_Surface *open_screen()
+{
+    return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+}
+
+static void note_frame_shown();
+
+int show_screen(SDL_Surface *screen)
+{
+    note_frame_shown();
+    return SDL_Flip(screen);
+}
+
+SDL_Surface *to_screen_format(SDL_Surface *picture)
+{
+    return SDL_DisplayFormat(picture);
+}
+
+// F11 or Alt+Enter: the library puts the canvas on the full screen and
+// back, and the frame is shown again where it did.
+void toggle_fullscreen()
+{
+    SDL_Surface *screen = SDL_GetVideoSurface();
+    if (screen != nullptr && SDL_WM_ToggleFullScreen(screen))
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+// A signal's wake: the rests end by the browser's own messages.
+void wake_from_rest()
+{
+}
+
 EM_ASYNC_JS(void, sleep_until_moment, (double moment, int exact),
             { await quovixWaits.sleepUntil(moment, !!exact); });
 EM_ASYNC_JS(void, rest_until_something_comes, (), { await quovixWaits.rest(); });
 EM_JS(int, touch_press_waiting, (), { return quovixWaits.hasPress() ? 1 : 0; });
 EM_JS(int, take_touch_press_code, (), { return quovixWaits.takePress(); });
+
+// Whether a beep or the music is playing: while the game rests and nothing
+// is, the page lets the sound rest as well (web/waits.js asks from the audio
+// callback, which runs while the game sleeps).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_sound_playing()
+{
+    return Mix_Playing(-1) > 0 || Mix_PlayingMusic();
+}
 
 // Where in a millisecond of the browser's clock (performance.now(), which
 // SDL's ticks count from their start) the ticks go on: found once, as the
@@ -59,7 +128,7 @@ static double moment_of_tick(Uint32 due, Uint32 ticks, double now)
 static Uint32 last_frame_shown = 0;
 static int any_frame_shown = 0;
 
-void web_note_frame_shown()
+static void note_frame_shown()
 {
     last_frame_shown = SDL_GetTicks();
     any_frame_shown = 1;
@@ -76,7 +145,7 @@ static int screen_moves()
 // that tick; elsewhere with the one timer that may come a tick late, which
 // nobody sees. Checked on waking: the tick counter's own rounding differs
 // by one from the clock's in part of every second.
-void web_sleep_until(Uint32 due)
+static void sleep_until_tick(Uint32 due)
 {
     if (tick_phase < 0)
         find_tick_phase();
@@ -90,6 +159,13 @@ void web_sleep_until(Uint32 due)
     }
 }
 
+// The frame pacing's sleeps, to the millisecond `due`.
+void sleep_until(Uint32 now, Uint32 due)
+{
+    (void)now;
+    sleep_until_tick(due);
+}
+
 static int look_for_gamepad_now = 0;
 
 // Something may have come: a key, a touch control, a resize, a gamepad
@@ -98,7 +174,7 @@ static int look_for_gamepad_now = 0;
 static void wait_for_something()
 {
     if (SDL_JoystickOpened(0)) {
-        web_sleep_until(SDL_GetTicks() + FRAME_MS + 1);
+        sleep_until_tick(SDL_GetTicks() + FRAME_MS + 1);
         return;
     }
     rest_until_something_comes();
@@ -124,7 +200,7 @@ void rest_until_input(Uint32 *last_frame)
 }
 
 // The game-over screen's wait for Start, asleep as the still screens are.
-int web_wait_event(SDL_Event *event)
+int wait_event(SDL_Event *event)
 {
     while (!poll_event(event))
         wait_for_something();
@@ -133,7 +209,7 @@ int web_wait_event(SDL_Event *event)
 
 // A touch control's press of one of the handheld's buttons, as the handheld
 // sends it.
-int web_take_touch_press(SDL_Event *event)
+int take_touch_press(SDL_Event *event)
 {
     int code = take_touch_press_code();
     if (code < 0)
@@ -151,7 +227,7 @@ int web_take_touch_press(SDL_Event *event)
 // when main returns inside a callback that looks for that end, as a timer's
 // does; resumed by the waits' message, nothing would look. So
 // the last wait before main returns is a timer's.
-void web_end_from_a_timer()
+void before_main_returns()
 {
     emscripten_sleep(0);
 }
@@ -174,7 +250,7 @@ static int browser_shows_gamepad()
 
 // A browser shows a gamepad to the page only once a button of it has been
 // pressed there, long after start-up has looked for a joystick.
-void web_open_gamepad_when_it_appears()
+void look_for_gamepad()
 {
     static Uint32 last_look = 0;
     static int looked = 0;
@@ -195,4 +271,3 @@ void web_open_gamepad_when_it_appears()
         return;
     desktop_note_joystick(SDL_JoystickOpen(0));
 }
-#endif

@@ -14,8 +14,6 @@
 //
 // A fatal error is one line on standard error; a game started from the
 // desktop has nowhere to write it, so it comes in a message box instead.
-#ifdef _WIN32
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -241,6 +239,13 @@ void wake_from_rest()
         SetEvent(wake_event);
 }
 
+// A window may take the whole display.
+void usable_size(int *w, int *h)
+{
+    (void)w;
+    (void)h;
+}
+
 // A program started from the desktop has no standard error at all; one
 // with its output sent to a file or a pipe has.
 static int has_standard_error()
@@ -276,5 +281,3 @@ void show_failure(const char *line)
     if (!has_standard_error())
         MessageBoxA(nullptr, line, "Quovix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
-
-#endif

@@ -1,9 +1,11 @@
 // What the browser build costs while nobody plays: the share of a core that
 // Chromium's processes took over SECONDS, with a blank page, with a blank
 // page that plays silence (what any sound costs the browser), with the page
-// standing in the main menu (the sound on, after one key press), and in a
-// Clock match (the computer on both rackets), each RUNS times, one after the
-// other in one browser; then the wake-ups the page had of its own.
+// standing in the main menu (the sound on, after one key press), in a Clock
+// match (the computer on both rackets), and standing in the menu of a page
+// without its music (its music file missing: nothing sounds at rest), each
+// RUNS times, one after the other in one browser; then the wake-ups the page
+// had of its own.
 //   node cpu.js WEB_DIR [SECONDS [RUNS]]     (default: 20, 3)
 // Prints the figures; exits 1 only when the page cannot be measured.
 "use strict";
@@ -62,9 +64,12 @@ const format = (shares) => Object.entries(shares).map(([kind, share]) => `${kind
 async function main() {
   const server = await serve(path.resolve(webDir));
   const url = `http://127.0.0.1:${server.address().port}/`;
+  const quietServer = await serve(path.resolve(webDir));
+  const loader = fs.readFileSync(path.join(webDir, "quovix.js"), "utf8");
+  quietServer.replaced.set("quovix.js", loader.replace('"/medias/music.mp3"', '"/medias/no-music.mp3"'));
   const browser = await launch();
   const root = browser.process().pid;
-  const figures = { blank: [], silence: [], menu: [], match: [] };
+  const figures = { blank: [], silence: [], menu: [], match: [], quiet: [] };
   let wakes = {};
   try {
     const [blank] = await browser.pages();
@@ -103,12 +108,26 @@ async function main() {
       after = await read("({ ...window.__wakes, frames: window.__frames.count })");
       wakes.match = Object.keys(after).map((k) => `${k} ${((after[k] - before[k]) / seconds).toFixed(1)}/s`).join(", ");
       await page.close();
+
+      const quiet = await browser.newPage();
+      await quiet.setViewport({ width: 1280, height: 900 });
+      await quiet.evaluateOnNewDocument(instrument);
+      await quiet.goto(`http://127.0.0.1:${quietServer.address().port}/`);
+      const quietLooks = await looker(quiet);
+      if (!(await quietLooks.until("window.__frames.count > 0", 30000))) throw new Error("the page shows no frame");
+      await sleep(4000);
+      await quiet.keyboard.press("ArrowUp");
+      await quiet.keyboard.press("ArrowDown");
+      await sleep(2000); // the beeps heard, the sound at rest
+      figures.quiet.push(await measure(root));
+      await quiet.close();
     }
   } finally {
     await browser.close();
     server.close();
+    quietServer.close();
   }
-  console.log(`Chromium's processes, % of a core over ${seconds} s (${runs} runs):`);
+  console.log(`Chromium's processes, % of a core over ${seconds} s (${runs} runs; quiet: the menu without music):`);
   for (const [what, list] of Object.entries(figures)) {
     const page = list.map((shares, i) => shares.all - figures.blank[i].all);
     console.log(`${what.padEnd(6)} ${list.map((s) => s.all.toFixed(1)).join(" / ")}` +

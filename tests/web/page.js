@@ -44,7 +44,7 @@ function launch() {
 }
 
 // Runs in the page before any script of its own: counts the frames it shows,
-// the audio callbacks that carry sound, and every wake-up the page can have
+// the audio callbacks that carry sound and their samples that do, and every wake-up the page can have
 // of its own (timers, animation frames, messages); plugs in a gamepad of the
 // test's when asked (window.__pad).
 function instrument() {
@@ -73,7 +73,7 @@ function instrument() {
     window.__wakes.messages++;
     return post.apply(this, args);
   };
-  window.__audio = { callbacks: 0, loud: 0 };
+  window.__audio = { callbacks: 0, loud: 0, samples: 0, lastLoud: 0 };
   const create = AudioContext.prototype.createScriptProcessor;
   AudioContext.prototype.createScriptProcessor = function (...args) {
     const node = create.apply(this, args);
@@ -83,9 +83,21 @@ function instrument() {
       if (handler) handler(event);
       window.__audio.callbacks++;
       const samples = event.outputBuffer.getChannelData(0);
-      if (samples.some((s) => s !== 0)) window.__audio.loud++;
+      const sounding = samples.reduce((n, s) => n + (s !== 0), 0);
+      window.__audio.samples += sounding;
+      if (sounding > 0) {
+        window.__audio.loud++;
+        window.__audio.lastLoud = window.__audio.callbacks;
+      }
     });
     return node;
+  };
+  // How many buffers without sound had been made since the last with sound
+  // when the sound was last suspended.
+  const suspend = AudioContext.prototype.suspend;
+  AudioContext.prototype.suspend = function (...args) {
+    window.__audio.silentBeforeSuspend = window.__audio.callbacks - window.__audio.lastLoud;
+    return suspend.apply(this, args);
   };
   // A gamepad the test plugs in: the browser's standard layout, 17 buttons
   // and 4 axes, in the first of four slots.

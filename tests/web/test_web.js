@@ -105,7 +105,7 @@ async function looksOf(page) {
   return { page, read, until, reaches, press, canvasPixels, wakes };
 }
 
-// Opens the page in a new tab.
+// Opens the page in a new tab of the browser or of a browser context.
 async function openPage(browser, url, viewport) {
   const page = await browser.newPage();
   // An uncaught error in the page (a trap of the game's code) fails the run.
@@ -174,13 +174,19 @@ async function deskPage(browser, url) {
   check(after.state === "running" && after.loud > 0 && after.note === "Sound on.",
         `the sound runs after a key press (${after.loud} of ${after.callbacks} audio callbacks carry sound)`);
 
-  // The still menu rests: nothing wakes the page until a key comes.
+  // The still menu rests: nothing wakes the page until a key comes. The
+  // music plays on.
   await sleep(500);
   const restStart = await wakes();
+  const heardBefore = await sound();
   await sleep(3000);
   const restEnd = await wakes();
+  const heardAfter = await sound();
   check(wokenBy(restStart, restEnd) === "nothing",
         `the still menu runs no timer and draws nothing for 3 s (woken by ${wokenBy(restStart, restEnd)})`);
+  check(heardAfter.state === "running" && heardAfter.loud - heardBefore.loud >= 3 * 10,
+        `the music plays on while the menu rests (audio ${heardAfter.state}, ` +
+        `${heardAfter.loud - heardBefore.loud} audio callbacks with sound in 3 s)`);
 
   await press("ArrowUp");
   await reaches("menu-0-again", "Up, which wakes the resting menu");
@@ -276,6 +282,54 @@ async function deskPage(browser, url) {
   const ended = await until(`/has ended/.test(document.getElementById("status").textContent)`, 10000);
   check(ended, `Quit ends the game and the page says so ("${await read('document.getElementById("status").textContent')}")`);
   return page;
+}
+
+// Without its music (the page of a build whose music file is missing), the
+// sound rests with the resting menu once its beep has been heard, and wakes
+// for the next one, which sounds whole.
+async function musicLessPage(browser) {
+  const server = await serve(path.resolve(webDir));
+  const loader = fs.readFileSync(path.join(webDir, "quovix.js"), "utf8");
+  const withoutMusic = loader.replace('"/medias/music.mp3"', '"/medias/no-music.mp3"');
+  if (withoutMusic === loader) throw new Error("no music file named in quovix.js");
+  server.replaced.set("quovix.js", withoutMusic);
+  // A browser context of its own: its service worker keeps this page apart.
+  const context = await browser.createBrowserContext();
+  try {
+    const { read, until, reaches, press } =
+      await openPage(context, `http://127.0.0.1:${server.address().port}/`, { width: 1280, height: 900 });
+    const audio = () => read(`({ state: Module.SDL2.audioContext.state, callbacks: window.__audio.callbacks,
+                                 loud: window.__audio.loud, samples: window.__audio.samples,
+                                 silentBeforeSuspend: window.__audio.silentBeforeSuspend })`);
+    await until("window.__frames.count > 0", 30000);
+    await reaches("menu-0", "without the music, the title slides into the menu");
+    await press("ArrowDown");
+    await reaches("menu-1", "without the music, Down");
+    const heard = await until("window.__audio.loud > 0", 5000);
+    const asleep = await until(`Module.SDL2.audioContext.state === "suspended"`, 3000);
+    const first = await audio();
+    await sleep(1000);
+    const still = await audio();
+    // What was mixed last is heard before the sound rests: three buffers
+    // without sound have been made after it (the one made as the sound is
+    // suspended, the one playing, the one in the output before it).
+    const silentAfter = still.silentBeforeSuspend;
+    check(heard && asleep && still.state === "suspended" && still.callbacks === first.callbacks && silentAfter >= 3,
+          `without the music, the beep of Down is heard (${first.samples} samples of sound), then, ${silentAfter} ` +
+          `silent buffers after it, the sound rests with the menu (audio ${still.state}, ` +
+          `${still.callbacks - first.callbacks} audio callbacks in 1 s)`);
+    await press("ArrowUp");
+    await reaches("menu-0-again", "without the music, Up, which wakes the resting menu");
+    await until(`window.__audio.samples > ${still.samples} && Module.SDL2.audioContext.state === "suspended"`, 3000);
+    const again = await audio();
+    const beep = again.samples - still.samples;
+    check(again.loud > still.loud && beep >= 0.95 * still.samples,
+          `a key wakes the sound at rest: the beep of Up sounds whole (${beep} samples of sound, ` +
+          `the first beep ${still.samples}), and the sound rests again after it (audio ${again.state})`);
+  } finally {
+    await context.close();
+    server.close();
+  }
 }
 
 // The page as an installable one: its manifest as the browser reads it.
@@ -435,6 +489,7 @@ async function main() {
     await offline(page, server);
     await page.close();
     await touchPage(browser, url);
+    await musicLessPage(browser);
   } finally {
     await browser.close();
     server.close();
