@@ -17,7 +17,8 @@
 #   arch_row NAME           NAME's row of cmake/architectures.txt; arch_names, the names
 #   game_media              the files of medias/ the game reads, and their credits
 #   copy_game_media FOLDER  copies those into FOLDER/medias
-#   start_xvfb FOLDER SCREEN  a display of one's own (xvfb_pid, DISPLAY)
+#   start_xvfb FOLDER SCREEN [XVFB_OPTION...]
+#                           a display of one's own (xvfb_pid, DISPLAY)
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
 #   wait_for WHAT SECONDS COMMAND...  the walks' wait: the caller's shot, then
 #                           COMMAND, until it holds; the caller's fail when the
@@ -146,13 +147,14 @@ copy_game_media() { # FOLDER
 # A display of one's own: Xvfb on a display number it picks itself, its
 # pid in xvfb_pid, DISPLAY exported. SCREEN is Xvfb's WIDTHxHEIGHTxDEPTH;
 # FOLDER keeps its log.
-start_xvfb() { # FOLDER SCREEN
-  local _
-  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+start_xvfb() { # FOLDER SCREEN [XVFB_OPTION...]
+  local _ folder=$1 screen=$2
+  shift 2
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
-  [ -s "$1/display" ] || return 1
-  export DISPLAY=":$(head -1 "$1/display")"
+  for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
+  [ -s "$folder/display" ] || return 1
+  export DISPLAY=":$(head -1 "$folder/display")"
 }
 # A window manager on that display, as a desk has one (evilwm, with the
 # "fixed" font that every X server has); its pid in wm_pid. Returns once

@@ -135,6 +135,7 @@ static SDL_Surface *open_window(int on_full_screen)
         SDL_UpdateRect(opened, 0, 0, 0, 0);
     }
     forget_presented();
+    direct_present_attach(opened);
     return opened;
 }
 
@@ -167,11 +168,16 @@ SDL_Surface *open_screen()
 // The changed tiles into the window, and sent.
 static int present_to_window(SDL_Surface *screen)
 {
+    static SDL_Rect changed[PRESENT_AREAS_MAX];
+    // Straight into SDL2's surface of the window where it can be.
+    if (SDL_Surface *direct = direct_present_target(window)) {
+        int count = present_changes(screen, direct, window_scale, picture_x, picture_y, changed);
+        return direct_present_send(changed, count);
+    }
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
         return -1;
     // The window is one buffer in memory (opened with no flags): what it
     // shows already stands, and only the changes are sent.
-    static SDL_Rect changed[PRESENT_AREAS_MAX];
     int count = present_changes(screen, window, window_scale, picture_x, picture_y, changed);
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);

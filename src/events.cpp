@@ -36,6 +36,8 @@ int hand_out(SDL_Event *event)
         return 0;
     if (event->type == SDL_SYSWMEVENT)
         return translate_window_event(event);
+    if (event->type == SDL_VIDEOEXPOSE)
+        direct_present_exposed();
     return desktop_translate_event(event);
 }
 

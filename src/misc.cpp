@@ -113,6 +113,7 @@ void Terminate()
     Mix_CloseAudio();
     TTF_Quit();
     stop_watching_signals();
+    direct_present_close();
     // SDL2 would wait for ever for a window that another program has
     // destroyed to be hidden: the process's end closes the display instead.
     if (window_is_gone())

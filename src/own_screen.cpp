@@ -1,6 +1,7 @@
 // Where the game draws on a screen of its own (the handheld, the ports'
 // handhelds, the browser's page) or on Windows: no display to name or
-// choose, and none that another program can take away.
+// choose, none that another program can take away, and no SDL2 window
+// surface under SDL 1.2 for the frames to go straight to.
 #include "quovix.h"
 
 const char *missing_display()
@@ -26,4 +27,31 @@ int translate_window_event(SDL_Event *event)
 int window_is_gone()
 {
     return 0;
+}
+
+// Every frame goes through the library's flip.
+void direct_present_attach(SDL_Surface *window)
+{
+    (void)window;
+}
+
+SDL_Surface *direct_present_target(const SDL_Surface *window)
+{
+    (void)window;
+    return nullptr;
+}
+
+int direct_present_send(const SDL_Rect *areas, int count)
+{
+    (void)areas;
+    (void)count;
+    return 0;
+}
+
+void direct_present_exposed()
+{
+}
+
+void direct_present_close()
+{
 }

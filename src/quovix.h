@@ -447,6 +447,15 @@ constexpr int PRESENT_AREAS_MAX = (SCREEN_W / PRESENT_TILE) * (SCREEN_H / PRESEN
 int present_changes(const SDL_Surface *screen, SDL_Surface *target, int scale, int origin_x,
                     int origin_y, SDL_Rect *areas);
 void forget_presented();
+// SDL 1.2 on SDL2 under X11: the frames scaled straight into SDL2's own
+// surface of the window and only the changed areas sent (present_sdl2.cpp).
+// Attached at each window opened; the target is null where the frames go
+// through the library's flip.
+void direct_present_attach(SDL_Surface *window);
+SDL_Surface *direct_present_target(const SDL_Surface *window);
+int direct_present_send(const SDL_Rect *areas, int count);
+void direct_present_exposed(); // the window uncovered: shown again whole
+void direct_present_close();   // before the library closes
 
 // A fixed wait (the title's hold, the serve's, the Clock holds, the
 // midnight flash): a sleep of ms in steps of at most QUIT_CHECK_MS, ended

@@ -8,6 +8,8 @@
 #   desktop_walk.sh PATH_TO_QUOVIX PROJECT_ROOT [SCALE]
 # On a 1280x1024 display: the window at SCALE (--scale), or at the 3 the
 # game picks by itself; the full screen at 4, the largest that fits.
+# QUOVIX_SDL_LIBRARY_DIR, when set, is a folder with another SDL 1.2 library
+# (SDL 1.2 on SDL2) that the game is run on instead of the installed one.
 set -uo pipefail
 game=$1
 root=$2
@@ -47,6 +49,9 @@ screen_size=$(xwininfo -root | awk '$1 == "-geometry" { sub(/[+-].*/, "", $2); p
 start_window_manager "$work/wm.log" || fail "the window manager did not start: $(cat "$work/wm.log")"
 
 cd "$root"
+if [ -n "${QUOVIX_SDL_LIBRARY_DIR:-}" ]; then
+  export LD_LIBRARY_PATH="$QUOVIX_SDL_LIBRARY_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+fi
 # Starts the game and waits (30 s at most) for its window; the game ending
 # first is a failure of its own. The game scales its window itself on
 # either library.

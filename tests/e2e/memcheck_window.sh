@@ -30,7 +30,8 @@ for _ in $(seq 1200); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
-xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' || fail "no window showed"
+xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' ||
+  { fail "no window showed"; sed 's/^/   /' "$work/game.out"; }
 # The title's slide and the menu's first frames drawn and shown: some
 # seconds under memcheck.
 sleep "${MEMCHECK_MENU_SECONDS:-8}"

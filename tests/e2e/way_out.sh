@@ -12,7 +12,7 @@ set -uo pipefail
 game=$1
 root=$2
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/../../scripts/lib.sh"
-require_tools Xvfb xdotool xkill xwd evilwm xprop
+require_tools Xvfb xdotool xkill xwd evilwm xprop ipcs
 library_dir=${QUOVIX_SDL_LIBRARY_DIR:-}
 
 work=$(mktemp -d)
@@ -96,6 +96,10 @@ wait_until() { # SECONDS COMMAND...: true once COMMAND is
   return 1
 }
 moving() { ! still; }
+segments_of() { # PID: the shared memory segments that process made, still there
+  ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
+}
+no_segments_of() { [ -z "$(segments_of "$1")" ]; }
 
 # Takes the game to SCREEN: the still main menu, a Special match, or the end
 # screen of that match, which the first missed ball ends.
@@ -136,10 +140,14 @@ for screen in menu match gameover; do
       stop_display; continue
     fi
     started=$(date +%s%N)
+    pid=$game_pid
     act "$way"
     wait_end 5
     echo "-- $way in the $screen: status $status after $took ms"
     [ "$status" -eq "$want" ] || fail "$way in the $screen: status $status, expected $want"
+    # The window's shared memory (the X server's MIT-SHM) goes with the game.
+    wait_until 5 no_segments_of "$pid" ||
+      fail "$way in the $screen: the game's shared memory is left: $(segments_of "$pid")"
     if [ -n "$pattern" ]; then
       [ "$(wc -l <"$work/err")" -eq 1 ] && grep -Eq "$pattern" "$work/err" ||
         fail "$way in the $screen: standard error is not one line matching $pattern"
