@@ -170,6 +170,33 @@ start_window_manager() { # LOG
   done
   return 1
 }
+# The game's window, the one named Quovix, in wid once it shows (30 s at
+# most); 1 if the game (its pid in game_pid) ends first, 2 if none shows.
+find_game_window() {
+  local _
+  wid=""
+  for _ in $(seq 300); do
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    sleep 0.1
+  done
+  return 2
+}
+# Whether the window $wid shows the same picture twice, 300 ms apart.
+still() {
+  local a b
+  a=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
+  sleep 0.3
+  b=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
+  [ "$a" = "$b" ]
+}
+wait_until() { # SECONDS COMMAND...: true once COMMAND is, within SECONDS
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $deadline ]; do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 # A test that needs these programs skips (status 77) when one is missing,
 # but fails in CI (CI=true), where everything must be installed.
 require_tools() { # TOOL...

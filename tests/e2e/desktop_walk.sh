@@ -58,14 +58,9 @@ fi
 start_game() {
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" ${scale:+--scale "$scale"} >"$work/game.out" 2>&1 &
   game_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
-    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  find_game_window
+  [ $? -ne 1 ] || fail "the game ended before it showed a window"
+  [ -n "$wid" ]
 }
 if ! start_game; then
   # A game that runs but shows no window points at the display, not at the

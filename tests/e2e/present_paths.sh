@@ -36,20 +36,6 @@ on_sdl2=no
 grep -q SDL12COMPAT_ "$sdl" 2>/dev/null && on_sdl2=yes
 echo "-- the game runs on $sdl (SDL 1.2 on SDL2: $on_sdl2)"
 
-# Whether the window shows the same picture twice, 300 ms apart.
-still() {
-  local a b
-  a=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-  sleep 0.3
-  b=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-  [ "$a" = "$b" ]
-}
-wait_until() { # SECONDS COMMAND...: true once COMMAND is
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 picture() { # NAME: the window's pixels, as PNG in $work/NAME.png
   xwd -id "$wid" -silent 2>/dev/null | convert xwd:- "$work/$1.png" 2>/dev/null ||
     fail "the window could not be read"
@@ -96,14 +82,11 @@ for row in "${paths[@]}"; do
   (cd "$root" && exec env ${library_dir:+LD_LIBRARY_PATH="$library_dir"} SDL_VIDEODRIVER=x11 \
     SDL_AUDIODRIVER=dummy QUOVIX_DIRECT_PRESENT="$choice" "$game" 2>"$work/err") &
   game_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || fail "$path: the game ended before it showed a window"
-    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "$path: no window named Quovix"
+  find_game_window
+  case $? in
+    1) fail "$path: the game ended before it showed a window" ;;
+    2) fail "$path: no window named Quovix" ;;
+  esac
   wait_until 10 take_keyboard || fail "$path: the window could not be given the keyboard"
   wait_until 30 menu_shown || fail "$path: no still main menu"
   picture "$path-menu"

@@ -69,32 +69,11 @@ start_display() {
 }
 
 wait_window() {
-  wid=""
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || return 1
-    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || return 1
+  find_game_window || return 1
   for _ in $(seq 100); do xdotool windowfocus --sync "$wid" 2>/dev/null && return 0; sleep 0.1; done
   return 1
 }
 
-# Whether the window shows the same picture twice, 300 ms apart.
-still() {
-  local a b
-  a=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-  sleep 0.3
-  b=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-  [ "$a" = "$b" ]
-}
-wait_until() { # SECONDS COMMAND...: true once COMMAND is
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 moving() { ! still; }
 segments_of() { # PID: the shared memory segments that process made, still there
   ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'

@@ -52,14 +52,11 @@ export WINEPREFIX=${QUOVIX_WINEPREFIX:-$root/build-windows/wine} WINEDEBUG=-all 
 start_game() {
   (cd "$folder" && SDL_AUDIODRIVER=dummy exec wine quovix.exe) >"$work/game.out" 2>&1 &
   game_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
-    wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window named Quovix"
+  find_game_window
+  case $? in
+    1) fail "the game ended before it showed a window" ;;
+    2) fail "no window named Quovix" ;;
+  esac
   for _ in $(seq 100); do
     xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
     sleep 0.1
