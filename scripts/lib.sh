@@ -150,7 +150,10 @@ copy_game_media() { # FOLDER
 start_xvfb() { # FOLDER SCREEN [XVFB_OPTION...]
   local _ folder=$1 screen=$2
   shift 2
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+  # -noreset: by default the server starts itself afresh each time its
+  # last client leaves (a test's xwininfo, say), and a program connecting
+  # in that moment is dropped ("x11 not available" from SDL).
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
   [ -s "$folder/display" ] || return 1
