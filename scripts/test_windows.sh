@@ -74,6 +74,26 @@ mkdir -p "$build"
 ln -sfn "$prefix" "$build/.prefix"
 logged tests-configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUOVIX_WINDOWS_PREFIX="$prefix" -DQUOVIX_BENCHMARKS=OFF
+# One wine server for the build (each test program is listed under wine as
+# it is linked) and the run. Left to itself the server quits 3 s after its
+# last program and the next program starts another, and a program that
+# starts as it quits risks being turned away (one test program's listing
+# once failed the build with status 1 and no output). So a console waits on
+# input that never comes until this script ends, keeping the server. Wine's
+# own background programs, started with the server's first program and
+# kept as long as it lives, are started by that console and a program run
+# after it, both writing nowhere: started by a test program they would
+# hold its output open, and its test, to the end.
+wine=$(command -v wine || command -v wine64)
+wine_prefix=$(readlink -f "$build")/wine
+run_wine=(cmake/wine-run.sh --wine "$wine" --dlls "$prefix/bin" --prefix "$wine_prefix")
+keeper=$build/wine-keeper
+rm -f "$keeper"
+mkfifo "$keeper"
+"${run_wine[@]}" cmd <"$keeper" >/dev/null 2>&1 &
+exec 8>"$keeper"
+trap 'exec 8>&-; WINEPREFIX=$wine_prefix "$(dirname -- "$wine")/wineserver" -k 2>/dev/null || true' EXIT
+logged wine-start "${run_wine[@]}" cmd /c exit 0
 logged tests-build cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 log=$logs/ctest.log
