@@ -5,11 +5,13 @@
 const CACHE = "quovix-@BUILD@";
 const FILES = @FILES@;
 
-// Each file from the server itself, not from the browser's own cache, which
-// may still hold the build before.
+// Each file as the server has it now, not as the browser's own cache may
+// still hold it from the build before; but where that cache holds what the
+// server has (the page registers this worker once it has loaded the game),
+// the server only says so and nothing is downloaded twice.
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" }))))
     .then(() => self.skipWaiting()));
 });
 

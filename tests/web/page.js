@@ -11,8 +11,11 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
                 ".data": "application/octet-stream", ".txt": "text/plain", ".png": "image/png",
                 ".webmanifest": "application/manifest+json" };
 
-// Serves DIR; `requests` counts what was asked for, and `replaced` maps a
-// file's path to the text served in its place.
+// Serves DIR as a static web server does, each file with its validators
+// (an ETag and its time) and a conditional request for an unchanged file
+// answered with 304 and no body. `requests` counts what was asked for,
+// `bodies` how many times each path was sent whole, and `replaced` maps a
+// file's path to the text served in its place (always sent whole).
 function serve(dir) {
   const server = http.createServer((request, response) => {
     server.requests++;
@@ -27,10 +30,19 @@ function serve(dir) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    const { size, mtime } = fs.statSync(file);
+    const validators = { "ETag": `"${size.toString(16)}-${mtime.getTime().toString(16)}"`,
+                         "Last-Modified": mtime.toUTCString() };
+    if (request.headers["if-none-match"] === validators.ETag) {
+      response.writeHead(304, validators).end();
+      return;
+    }
+    server.bodies.set(name, (server.bodies.get(name) || 0) + 1);
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream", ...validators });
     fs.createReadStream(file).pipe(response);
   });
   server.requests = 0;
+  server.bodies = new Map();
   server.replaced = new Map();
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }

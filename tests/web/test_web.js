@@ -354,6 +354,11 @@ async function offline(page, server) {
   const kept = await until(`navigator.serviceWorker.ready.then(() => caches.keys())
                               .then((names) => names.length === 1 && names[0].startsWith("quovix-"))`, 20000);
   check(kept, `the service worker keeps the page's files (${await read("caches.keys().then((n) => n.join(' '))")})`);
+  // The first visit: the page and the game's files came whole from the
+  // server once, the worker's copies from the browser's cache (revalidated).
+  const game = ["/", "/quovix.js", "/quovix.wasm", "/quovix.data"];
+  const sent = game.map((file) => `${file} ${server.bodies.get(file) || 0}`).join(", ");
+  check(game.every((file) => server.bodies.get(file) === 1), `the first visit downloads the page and each of the game's files once (${sent})`);
   await page.setOfflineMode(true);
   const asked = server.requests;
   await page.reload();
