@@ -213,12 +213,17 @@ SDL_Surface *direct_present_target(const SDL_Surface *window)
     return direct_target;
 }
 
+static int send_whole_window()
+{
+    const Sdl2Rect whole = {0, 0, direct_target->w, direct_target->h};
+    return sdl2.update_rects(sdl2_window, &whole, 1);
+}
+
 int direct_present_send(const SDL_Rect *areas, int count)
 {
     if (send_whole) {
         send_whole = 0;
-        const Sdl2Rect whole = {0, 0, direct_target->w, direct_target->h};
-        return sdl2.update_rects(sdl2_window, &whole, 1);
+        return send_whole_window();
     }
     if (count == 0)
         return 0;
@@ -234,8 +239,7 @@ int direct_present_send(const SDL_Rect *areas, int count)
 void direct_present_exposed()
 {
     if (direct_target != nullptr) {
-        const Sdl2Rect whole = {0, 0, direct_target->w, direct_target->h};
-        sdl2.update_rects(sdl2_window, &whole, 1);
+        send_whole_window();
         return;
     }
     if (game_window != nullptr)
