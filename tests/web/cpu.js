@@ -4,8 +4,8 @@
 // standing in the main menu (the sound on, after one key press), in a Clock
 // match (the computer on both rackets), and standing in the menu of a page
 // without its music (its music file missing: nothing sounds at rest), each
-// RUNS times, one after the other in one browser; then the wake-ups the page
-// had of its own.
+// RUNS times, one after the other in one browser; then the memory the
+// processes held at the end of each, and the wake-ups the page had of its own.
 //   node cpu.js WEB_DIR [SECONDS [RUNS]]     (default: 20, 3)
 // Prints the figures; exits 1 only when the page cannot be measured.
 "use strict";
@@ -41,7 +41,22 @@ function processTree(root) {
   return all.filter((p) => inTree.has(p.pid));
 }
 
-// The share of a core each kind of process took over the seconds.
+// The memory a process holds, in MB: all it has resident (RSS), and its
+// share of it (PSS: a page shared by N processes counts 1/N in each), which
+// adds up over the processes without counting Chromium's shared code again
+// and again.
+function memoryOf(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number((rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m")) || [0, 0])[1]) / 1024;
+    return { rss: field("Rss"), pss: field("Pss") };
+  } catch (error) {
+    return { rss: 0, pss: 0 }; // ended meanwhile
+  }
+}
+
+// The share of a core each kind of process took over the seconds, and the
+// memory all of them held at the end.
 async function measure(root) {
   const byPid = (tree) => new Map(tree.map((p) => [p.pid, p]));
   const start = byPid(processTree(root));
@@ -50,15 +65,21 @@ async function measure(root) {
   const end = processTree(root);
   const elapsed = (Date.now() - t0) / 1000;
   const shares = { all: 0 };
+  const memory = { rss: 0, pss: 0, rendererPss: 0 };
   for (const p of end) {
+    const held = memoryOf(p.pid);
+    memory.rss += held.rss;
+    memory.pss += held.pss;
+    if (p.kind === "renderer") memory.rendererPss += held.pss;
     const used = (p.ticks - (start.has(p.pid) ? start.get(p.pid).ticks : 0)) / ticksPerSecond;
     const share = (100 * used) / elapsed;
     shares[p.kind] = (shares[p.kind] || 0) + share;
     shares.all += share;
   }
-  return shares;
+  return { shares, memory };
 }
 
+const megabytes = (list, key) => list.map((m) => m.memory[key].toFixed(0)).join(" / ");
 const format = (shares) => Object.entries(shares).map(([kind, share]) => `${kind} ${share.toFixed(1)}`).join(", ");
 
 async function main() {
@@ -129,11 +150,16 @@ async function main() {
   }
   console.log(`Chromium's processes, % of a core over ${seconds} s (${runs} runs; quiet: the menu without music):`);
   for (const [what, list] of Object.entries(figures)) {
-    const page = list.map((shares, i) => shares.all - figures.blank[i].all);
-    console.log(`${what.padEnd(6)} ${list.map((s) => s.all.toFixed(1)).join(" / ")}` +
+    const page = list.map((m, i) => m.shares.all - figures.blank[i].shares.all);
+    console.log(`${what.padEnd(6)} ${list.map((m) => m.shares.all.toFixed(1)).join(" / ")}` +
                 (what === "blank" ? "" : `   the page's: ${page.map((p) => p.toFixed(1)).join(" / ")}`) +
-                `   (last: ${format(list[list.length - 1])})`);
+                `   (last: ${format(list[list.length - 1].shares)})`);
   }
+  console.log("Chromium's processes' memory at the end of each run, MB: resident (RSS, shared pages counted " +
+              "in every process), their shares (PSS), the renderers' shares:");
+  for (const [what, list] of Object.entries(figures))
+    console.log(`${what.padEnd(6)} RSS ${megabytes(list, "rss")}   PSS ${megabytes(list, "pss")}` +
+                `   renderers ${megabytes(list, "rendererPss")}`);
   console.log(`the page's wake-ups, menu: ${wakes.menu}`);
   console.log(`the page's wake-ups, match: ${wakes.match}`);
 }
