@@ -30,21 +30,17 @@ int window_is_gone()
 }
 
 // Every frame goes through the library's flip.
-void direct_present_attach(SDL_Surface *window)
+void direct_present_attach(SDL_Surface *)
 {
-    (void)window;
 }
 
-SDL_Surface *direct_present_target(const SDL_Surface *window)
+SDL_Surface *direct_present_target(const SDL_Surface *)
 {
-    (void)window;
     return nullptr;
 }
 
-int direct_present_send(const SDL_Rect *areas, int count)
+int direct_present_send(const SDL_Rect *, int)
 {
-    (void)areas;
-    (void)count;
     return 0;
 }
 

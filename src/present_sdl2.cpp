@@ -162,10 +162,16 @@ static SDL_Surface *target_over(Sdl2Surface *surface, const SDL_Surface *window)
     return target;
 }
 
+// Whether QUOVIX_DIRECT_PRESENT is set to CHOICE.
+static int asked_for(const char *choice)
+{
+    const char *asked = getenv("QUOVIX_DIRECT_PRESENT");
+    return asked != nullptr && strcmp(asked, choice) == 0;
+}
+
 static void report(const char *how)
 {
-    const char *choice = getenv("QUOVIX_DIRECT_PRESENT");
-    if (choice != nullptr && strcmp(choice, "report") == 0)
+    if (asked_for("report"))
         fprintf(stderr, "quovix: frames %s\n", how);
 }
 
@@ -174,8 +180,7 @@ void direct_present_attach(SDL_Surface *window)
     drop_target();
     sdl2_window = nullptr;
     game_window = window != nullptr && runs_on_sdl2() ? window : nullptr;
-    const char *choice = getenv("QUOVIX_DIRECT_PRESENT");
-    if (game_window == nullptr || (choice != nullptr && strcmp(choice, "0") == 0))
+    if (game_window == nullptr || asked_for("0"))
         return;
     char driver[32];
     if (SDL_VideoDriverName(driver, sizeof driver) == nullptr || strcmp(driver, "x11") != 0 ||
