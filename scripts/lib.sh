@@ -20,6 +20,9 @@
 #   start_xvfb FOLDER SCREEN [XVFB_OPTION...]
 #                           a display of one's own (xvfb_pid, DISPLAY)
 #   end_run FOLDER          stops game_pid and xvfb_pid, removes FOLDER (an EXIT trap)
+#   start_window_manager, find_game_window, focus_game_window, still, wait_until,
+#   segments_of, require_tools
+#                           the window tests' helpers, each described where it stands
 #   wait_for WHAT SECONDS COMMAND...  the walks' wait: the caller's shot, then
 #                           COMMAND, until it holds; the caller's fail when the
 #                           game (game_pid) ends or time is up
@@ -173,12 +176,13 @@ start_window_manager() { # LOG
   done
   return 1
 }
-# The game's window, the one named Quovix, in wid once it shows (30 s at
-# most); 1 if the game (its pid in game_pid) ends first, 2 if none shows.
-find_game_window() {
+# The game's window, the one named Quovix, in wid once it shows (SECONDS,
+# 30 unless told); 1 if the game (its pid in game_pid) ends first, 2 if
+# none shows.
+find_game_window() { # [SECONDS]
   local _
   wid=""
-  for _ in $(seq 300); do
+  for _ in $(seq $((${1:-30} * 10))); do
     kill -0 "$game_pid" 2>/dev/null || return 1
     wid=$(xdotool search --name '^Quovix$' 2>/dev/null | head -1)
     [ -n "$wid" ] && return 0
@@ -200,6 +204,15 @@ wait_until() { # SECONDS COMMAND...: true once COMMAND is, within SECONDS
   while [ $SECONDS -lt $deadline ]; do "$@" && return 0; sleep 0.1; done
   return 1
 }
+# Gives the window $wid the keyboard, once it is mapped (10 s at most).
+take_focus() { xdotool windowfocus --sync "$wid" 2>/dev/null; }
+focus_game_window() { wait_until 10 take_focus; }
+# The X server's shared memory segments (MIT-SHM) process PID made that
+# are still there; and whether there are none.
+segments_of() { # PID
+  ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
+}
+no_segments_of() { [ -z "$(segments_of "$1")" ]; }
 # A test that needs these programs skips (status 77) when one is missing,
 # but fails in CI (CI=true), where everything must be installed.
 require_tools() { # TOOL...

@@ -73,12 +73,7 @@ fi
 # window manager's own keys to its current window, the one under the
 # pointer: give the game both, once its window is mapped.
 take_keyboard() {
-  local focused="" _
-  for _ in $(seq 100); do
-    if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=yes; break; fi
-    sleep 0.1
-  done
-  [ -n "$focused" ] || fail "the game's window could not be given the keyboard"
+  focus_game_window || fail "the game's window could not be given the keyboard"
   xdotool mousemove --window "$wid" 160 120 2>/dev/null || true
 }
 take_keyboard

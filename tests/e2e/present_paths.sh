@@ -50,10 +50,6 @@ block_difference() { # PICTURE
 differing() { # PICTURE PICTURE
   compare -metric AE "$1" "$2" null: 2>&1
 }
-segments_of() { # PID: the shared memory segments that process made, still there
-  ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
-}
-no_segments_of() { [ -z "$(segments_of "$1")" ]; }
 # The still main menu: its first entry's line (rows 135 to 151 of the game's
 # screen) bright, the second's (22 rows lower) not.
 band_max() { # Y
@@ -61,7 +57,6 @@ band_max() { # Y
     -colorspace gray -format '%[fx:int(255*maxima)]' info: 2>/dev/null
 }
 menu_shown() { [ "$(band_max 135)" -ge 200 ] && [ "$(band_max 157)" -le 140 ] && still; }
-take_keyboard() { xdotool windowfocus --sync "$wid" 2>/dev/null; }
 differs_from() { # NAME: the window's pixels now are not the picture NAME
   picture now
   [ "$(differing "$work/now.png" "$work/$1.png")" != 0 ]
@@ -87,7 +82,7 @@ for row in "${paths[@]}"; do
     1) fail "$path: the game ended before it showed a window" ;;
     2) fail "$path: no window named Quovix" ;;
   esac
-  wait_until 10 take_keyboard || fail "$path: the window could not be given the keyboard"
+  focus_game_window || fail "$path: the window could not be given the keyboard"
   wait_until 30 menu_shown || fail "$path: no still main menu"
   picture "$path-menu"
   xdotool key --clearmodifiers Down

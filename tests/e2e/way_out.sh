@@ -68,17 +68,9 @@ start_display() {
   disown "$wm_pid"
 }
 
-wait_window() {
-  find_game_window || return 1
-  for _ in $(seq 100); do xdotool windowfocus --sync "$wid" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
+wait_window() { find_game_window && focus_game_window; }
 
 moving() { ! still; }
-segments_of() { # PID: the shared memory segments that process made, still there
-  ipcs -m -p | awk -v pid="$1" '$1 ~ /^[0-9]+$/ && $3 == pid { print $1 }'
-}
-no_segments_of() { [ -z "$(segments_of "$1")" ]; }
 
 # Takes the game to SCREEN: the still main menu, a Special match, or the end
 # screen of that match, which the first missed ball ends.

@@ -57,11 +57,7 @@ start_game() {
     1) fail "the game ended before it showed a window" ;;
     2) fail "no window named Quovix" ;;
   esac
-  for _ in $(seq 100); do
-    xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the game's window could not be given the keyboard"
+  focus_game_window || fail "the game's window could not be given the keyboard"
 }
 ended_with() { # STATUS: waits (10 s at most) for the game to end with it
   for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
