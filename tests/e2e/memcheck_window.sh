@@ -10,7 +10,7 @@ game=$1
 root=$2
 . "$root/tests/check.sh"
 . "$root/scripts/lib.sh"
-require_tools Xvfb valgrind xwininfo
+require_tools Xvfb valgrind xdotool
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -20,35 +20,12 @@ trap 'end_run "$work"' EXIT
 start_xvfb "$work" 640x480x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
 
 cd "$root"
-# Starts the game under memcheck and waits for its window: up to two
-# minutes, as memcheck makes everything slow.
-start_under_memcheck() {
-  local _
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy valgrind --leak-check=full --errors-for-leak-kinds=definite \
-    --num-callers=30 --suppressions="$root/tests/valgrind.supp" --log-file="$work/memcheck.log" \
-    "$game" >"$work/game.out" 2>&1 &
-  game_pid=$!
-  for _ in $(seq 1200); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' && return 0
-    kill -0 "$game_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# Now and then, on a loaded machine, the video library's first connection
-# to a server that answers everyone else is refused ("x11 not available"),
-# before the game has done anything: that says nothing of the game's
-# memory, so it is said and the game started once more. Any other way of
-# showing no window is a failure at once.
-if ! start_under_memcheck && ! kill -0 "$game_pid" 2>/dev/null &&
-  grep -q "x11 not available" "$work/game.out" && xwininfo -root >/dev/null 2>&1; then
-  echo "the video library could not connect to the display, which answers: starting the game once more"
-  sed 's/^/   /' "$work/game.out"
-  wait "$game_pid" 2>/dev/null
-  start_under_memcheck
-fi
-xwininfo -root -tree 2>/dev/null | grep -q '"Quovix"' ||
-  { fail "no window showed"; sed 's/^/   /' "$work/game.out"; }
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy valgrind --leak-check=full --errors-for-leak-kinds=definite \
+  --num-callers=30 --suppressions="$root/tests/valgrind.supp" --log-file="$work/memcheck.log" \
+  "$game" >"$work/game.out" 2>&1 &
+game_pid=$!
+# Under memcheck the window takes some seconds: up to two minutes.
+find_game_window 120 || { fail "no window showed"; sed 's/^/   /' "$work/game.out"; }
 # The title's slide and the menu's first frames drawn and shown: some
 # seconds under memcheck.
 sleep "${MEMCHECK_MENU_SECONDS:-8}"
